@@ -1,0 +1,49 @@
+# The project's commands. `make run` and `make test` work as root on a fresh Debian 12 machine.
+SHELL := /bin/bash
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+NPX := npx --no-install
+
+.PHONY: setup ui native asan build run test test-native test-asan test-ui test-e2e test-desktop bench package clean
+
+setup:
+	@bash scripts/setup.sh
+
+# The interface build feeds the host's asset table and the service's --ui.
+ui: setup
+	$(NPX) vite build --logLevel warn
+
+native: ui
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+asan: ui
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOMUSVERA_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+build: native
+
+run: build
+	@bash scripts/run.sh
+
+# Builds once, then runs every suite (each suite reuses the same build) and fails if any failed.
+test: build asan
+	@bash scripts/test.sh
+
+test-native:
+	ctest --test-dir $(BUILD) --output-on-failure -LE desktop
+test-asan:
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE desktop
+test-ui:
+	$(NPX) vitest run
+test-e2e:
+	$(NPX) playwright test -c tests/e2e/playwright.config.ts
+test-desktop:
+	@if [ -x tests/desktop/run.sh ]; then tests/desktop/run.sh $(BUILD); else echo "no desktop tests yet"; fi
+
+bench: build
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist ui/dist-gallery
