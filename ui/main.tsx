@@ -1,3 +1,4 @@
 import { createRoot } from 'react-dom/client';
+import App from './core/shell/App';
 
-createRoot(document.getElementById('root')!).render(<p>DomusVera</p>);
+createRoot(document.getElementById('root')!).render(<App />);

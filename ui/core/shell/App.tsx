@@ -1,0 +1,4 @@
+// Root of the interface: replaced by the shell's router.
+export default function App() {
+  return <p>DomusVera</p>;
+}
