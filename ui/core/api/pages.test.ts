@@ -1,0 +1,80 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { apartmentOption, fetchAllPages, loadApartmentOptions, searchApartmentOptions } from './pages';
+import { session } from './session';
+
+const json = (value: unknown) => new Response(JSON.stringify(value), { status: 200 });
+let urls: URL[];
+
+function serve(answer: (url: URL) => unknown) {
+  urls = [];
+  vi.stubGlobal('fetch', vi.fn(async (address: string) => {
+    const url = new URL(address);
+    urls.push(url);
+    return json(answer(url));
+  }));
+}
+
+beforeEach(() => { session.base = 'https://s.test/api/v1'; });
+afterEach(() => vi.unstubAllGlobals());
+
+describe('fetchAllPages', () => {
+  it('reads every page with 500 rows a page', async () => {
+    serve((url) => {
+      const page = Number(url.searchParams.get('page'));
+      return { data: [page], current_page: page, last_page: 3, total: 1203 };
+    });
+    await expect(fetchAllPages('/receipts', { year: 2025 })).resolves.toEqual({ rows: [1, 2, 3], total: 1203, truncated: false });
+    expect(urls.map((u) => u.search)).toEqual([
+      '?year=2025&per_page=500&page=1', '?year=2025&per_page=500&page=2', '?year=2025&per_page=500&page=3',
+    ]);
+  });
+
+  it('stops after ten pages and says so', async () => {
+    serve((url) => ({ data: [url.searchParams.get('page')], meta: { last_page: 12, total: 6000 } }));
+    const all = await fetchAllPages('/x');
+    expect(all.rows).toHaveLength(10);
+    expect(all.truncated).toBe(true);
+    expect(all.total).toBe(6000);
+  });
+
+  it('counts the rows of a plain list', async () => {
+    serve(() => [{ id: 1 }, { id: 2 }]);
+    await expect(fetchAllPages('/x')).resolves.toEqual({ rows: [{ id: 1 }, { id: 2 }], total: 2, truncated: false });
+    expect(urls).toHaveLength(1);
+  });
+});
+
+describe('apartment options', () => {
+  const records = [
+    { id: 1, number: '12', staircase: { name: 'A', building: { name: 'Bloc M1' } },
+      residents: [{ name: 'Ion Pop', is_owner: true }, { name: 'Ștefan Țugui', is_owner: true, is_primary_contact: true }] },
+    { id: 2, number: '1', staircase: null, building: { name: 'Vila' }, residents: [{ name: 'Chiriaș', is_owner: 'true' }] },
+    { id: 3, number: '121', staircase: { name: 'B' }, residents: [] },
+    { id: 4, number: '3', residents: [{ name: 'Maria', is_owner: false }, { name: 'Ana', is_owner: true }] },
+  ];
+
+  it('loads the list with 500 a page and derives owner, label and search text', async () => {
+    serve(() => ({ data: records }));
+    const options = await loadApartmentOptions();
+    expect(urls[0].search).toBe('?per_page=500');
+    expect(options.map((o) => [o.id, o.label, o.owner, o.building])).toEqual([
+      ['1', 'Ap. 12 · sc. A', 'Ștefan Țugui', 'Bloc M1'],
+      ['2', 'Ap. 1', 'Chiriaș', 'Vila'],
+      ['3', 'Ap. 121 · sc. B', null, null],
+      ['4', 'Ap. 3', 'Ana', null],
+    ]);
+    expect(options[0].search).toBe('12 stefan tugui a bloc m1');
+  });
+
+  it('orders matches: exact number, then numbers that start with the query, then the rest', () => {
+    const options = [
+      apartmentOption({ id: 'a', number: '112', residents: [{ name: 'Dan 12' }] }),
+      apartmentOption({ id: 'b', number: '121' }),
+      apartmentOption({ id: 'c', number: '12' }),
+      apartmentOption({ id: 'd', number: '7' }),
+    ];
+    expect(searchApartmentOptions(options, '12').map((o) => o.id)).toEqual(['c', 'b', 'a']);
+    expect(searchApartmentOptions(options, 'DAN').map((o) => o.id)).toEqual(['a']);
+    expect(searchApartmentOptions(options, '  ').map((o) => o.id)).toEqual(['a', 'b', 'c', 'd']);
+  });
+});

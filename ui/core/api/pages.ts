@@ -1,0 +1,119 @@
+// Whole lists read page by page, and the apartment picker's options.
+import { foldText } from '../format/text';
+import { api, type Query } from './client';
+
+export const ALL_PAGES_PER_PAGE = 500;
+export const ALL_PAGES_MAX = 10;
+
+export interface AllPages<T> {
+  rows: T[];
+  /** The total the service reports, else the number of rows read. */
+  total: number;
+  /** The service had more than ten pages; only the first ten were read. */
+  truncated: boolean;
+}
+
+/** Reads a paged list with 500 rows a page, from page 1 to the last, at most ten pages. */
+export async function fetchAllPages<T = unknown>(path: string, query: Query = {}, signal?: AbortSignal): Promise<AllPages<T>> {
+  const rows: T[] = [];
+  let reportedTotal: number | null = null;
+  let truncated = false;
+  for (let page = 1; page <= ALL_PAGES_MAX; page += 1) {
+    const answer = await api.paged<T>(path, { ...query, per_page: ALL_PAGES_PER_PAGE, page }, signal);
+    rows.push(...answer.data);
+    const total = Number(answer.meta?.total);
+    if (answer.meta?.total != null && Number.isFinite(total)) reportedTotal = total;
+    const lastPage = Number(answer.meta?.last_page);
+    const last = Number.isFinite(lastPage) && lastPage >= 1 ? lastPage : 1;
+    if (page >= last) break;
+    if (page === ALL_PAGES_MAX) truncated = true;
+  }
+  return { rows, total: reportedTotal ?? rows.length, truncated };
+}
+
+export interface ApartmentOption {
+  id: string;
+  number: string;
+  staircase: string | null;
+  building: string | null;
+  owner: string | null;
+  /** "Ap. 12 · sc. A" or "Ap. 12". */
+  label: string;
+  /** Folded number, owner, staircase and building. */
+  search: string;
+  /** The record as the service sent it, for screens that need more members. */
+  record: Record<string, unknown>;
+}
+
+type Named = { name?: unknown } | null | undefined;
+
+function nameOf(value: unknown): string | null {
+  const name = (value as Named)?.name;
+  return typeof name === 'string' && name.trim() !== '' ? name : null;
+}
+
+interface ResidentLike {
+  name?: unknown;
+  is_owner?: unknown;
+  is_primary_contact?: unknown;
+}
+
+/** The owner shown for an apartment: owner and primary contact, else owner, else the first resident. */
+export function apartmentOwner(residents: unknown): string | null {
+  if (!Array.isArray(residents)) return null;
+  const list = residents.filter((r): r is ResidentLike => r !== null && typeof r === 'object');
+  const chosen =
+    list.find((r) => r.is_owner === true && r.is_primary_contact === true) ??
+    list.find((r) => r.is_owner === true) ??
+    list[0];
+  return chosen ? nameOf(chosen) : null;
+}
+
+export function apartmentLabel(number: string, staircase: string | null): string {
+  return staircase ? `Ap. ${number} · sc. ${staircase}` : `Ap. ${number}`;
+}
+
+/** One picker option from an apartment record. */
+export function apartmentOption(record: Record<string, unknown>): ApartmentOption {
+  const number = record.number == null ? '' : String(record.number);
+  const staircaseRecord = record.staircase as { name?: unknown; building?: unknown } | null | undefined;
+  const staircase = nameOf(staircaseRecord);
+  const building = nameOf(record.building) ?? nameOf(staircaseRecord?.building);
+  const owner = apartmentOwner(record.residents);
+  return {
+    id: String(record.id ?? ''),
+    number,
+    staircase,
+    building,
+    owner,
+    label: apartmentLabel(number, staircase),
+    search: foldText([number, owner, staircase, building].filter(Boolean).join(' ')),
+    record,
+  };
+}
+
+/** GET /apartments (500 a page) as picker options, in the service's order. */
+export async function loadApartmentOptions(signal?: AbortSignal): Promise<ApartmentOption[]> {
+  const answer = await api.get<unknown>('/apartments', { per_page: ALL_PAGES_PER_PAGE }, signal);
+  const list = Array.isArray(answer) ? answer : [];
+  return list
+    .filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object' && !Array.isArray(r))
+    .map(apartmentOption);
+}
+
+/** Options whose search text holds the folded query: exact number first, then numbers starting with it, then the rest. */
+export function searchApartmentOptions<T extends Pick<ApartmentOption, 'number' | 'search'>>(options: readonly T[], query: string): T[] {
+  const q = foldText(query.trim());
+  if (q === '') return [...options];
+  const exact: T[] = [];
+  const prefix: T[] = [];
+  const rest: T[] = [];
+  for (const option of options) {
+    if (!option.search.includes(q)) continue;
+    const number = foldText(option.number);
+    if (number === q) exact.push(option);
+    else if (number.startsWith(q)) prefix.push(option);
+    else rest.push(option);
+  }
+  return [...exact, ...prefix, ...rest];
+}
