@@ -12,9 +12,11 @@ export interface PermissionState {
   snapshot: PermissionSnapshot;
   loading: boolean;
   error: string | null;
+  /** The association key of the last load that finished, with or without success. */
+  settledKey: string | null;
 }
 
-const store = createStore<PermissionState>({ snapshot: EMPTY_SNAPSHOT, loading: false, error: null });
+const store = createStore<PermissionState>({ snapshot: EMPTY_SNAPSHOT, loading: false, error: null, settledKey: null });
 const cache = new Map<string, PermissionSnapshot>();
 let shownKey: string | null = null;
 let inflight: Promise<PermissionSnapshot> | null = null;
@@ -33,11 +35,13 @@ async function load(force: boolean): Promise<PermissionSnapshot> {
   const key = currentKey();
   if (!session.token) {
     show(key, EMPTY_SNAPSHOT);
+    store.update({ settledKey: key });
     return EMPTY_SNAPSHOT;
   }
   const cached = cache.get(key);
   if (cached && !force) {
     show(key, cached);
+    store.update({ settledKey: key });
     return cached;
   }
   if (cached) show(key, cached);
@@ -59,7 +63,7 @@ async function load(force: boolean): Promise<PermissionSnapshot> {
     } finally {
       if (seq === loadSeq) {
         inflight = null;
-        store.update({ loading: false });
+        store.update({ loading: false, settledKey: key });
       }
     }
   })();
@@ -99,7 +103,7 @@ export const permissions = {
     loadSeq++;
     inflight = null;
     shownKey = null;
-    store.set({ snapshot: EMPTY_SNAPSHOT, loading: false, error: null });
+    store.set({ snapshot: EMPTY_SNAPSHOT, loading: false, error: null, settledKey: null });
   },
 };
 

@@ -1,0 +1,163 @@
+// The sidebar, top to bottom: logo, association switcher, working month, apartment switcher, search,
+// recent routes, the three navigation groups, and the footer (theme, collapse, user, sign-out).
+import { useState } from 'react';
+import { NavLink, useLocation } from 'react-router-dom';
+import { Icon, IconButton } from '../../toolkit';
+import { featureForRoute } from '../catalogue/access';
+import { GROUPS, isReady, type CatalogueItem } from '../catalogue/catalogue';
+import { useAppContext } from '../stores/appContext';
+import { displayPreferences, useDisplayPreferences } from '../stores/displayPreferences';
+import { useNavigationModel } from '../useNavigation';
+import { PeriodPicker } from './PeriodPicker';
+import { ApartmentSwitcher, TenantSwitcher } from './Switchers';
+import { initials } from './sidebar.logic';
+
+export const isApple = () => /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
+
+interface SidebarProps {
+  collapsed: boolean;
+  narrow: boolean;
+  onToggleCollapsed: () => void;
+  onOpenPalette: () => void;
+  onSignOut: () => void;
+  onCloseDrawer: () => void;
+}
+
+function NavItem({ item, active, collapsed }: { item: CatalogueItem; active: boolean; collapsed: boolean }) {
+  if (!isReady(item)) {
+    return (
+      <span className="dv-nav__item is-disabled" title={item.description} aria-disabled="true">
+        <span className="dv-nav__label">{item.label}</span>
+        {!collapsed && <span className="dv-nav__soon">curând</span>}
+      </span>
+    );
+  }
+  return (
+    <NavLink
+      to={item.route}
+      className={`dv-nav__item${active ? ' is-active' : ''}`}
+      aria-current={active ? 'page' : undefined}
+      title={collapsed ? item.label : item.description}
+      data-item={item.id}
+    >
+      {collapsed ? <span className="dv-nav__short">{item.label.slice(0, 2)}</span> : <span className="dv-nav__label">{item.label}</span>}
+    </NavLink>
+  );
+}
+
+function SignOutIcon() {
+  return (
+    <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <path d="M15 4h3a2 2 0 0 1 2 2v12a2 2 0 0 1-2 2h-3M10 17l5-5-5-5M15 12H4" />
+    </svg>
+  );
+}
+
+export function Sidebar(p: SidebarProps) {
+  const ctx = useAppContext();
+  const prefs = useDisplayPreferences();
+  const nav = useNavigationModel();
+  const { pathname } = useLocation();
+  const [folded, setFolded] = useState<Record<string, boolean>>({});
+  const activeId = featureForRoute(pathname.replace(/\/+$/, '') || '/')?.id ?? null;
+  const apple = isApple();
+  const user = ctx.user;
+  const userName = typeof user?.name === 'string' ? user.name : '';
+  const userEmail = typeof user?.email === 'string' ? user.email : '';
+  const dark = prefs.effectiveTheme === 'dark';
+
+  return (
+    <nav className={`dv-sidebar${p.collapsed ? ' is-collapsed' : ''}`} aria-label="Meniu principal">
+      <div className="dv-sidebar__top">
+        <div className="dv-sidebar__logo">
+          <span className="dv-sidebar__mark" aria-hidden="true">
+            DV
+          </span>
+          {!p.collapsed && <span className="dv-sidebar__brand">DomusVera</span>}
+          {p.narrow && (
+            <IconButton icon={<Icon name="close" size={16} />} label="Închide meniul" variant="ghost" size="sm" onClick={p.onCloseDrawer} className="dv-sidebar__close" />
+          )}
+        </div>
+        <TenantSwitcher collapsed={p.collapsed} />
+        {!p.collapsed && nav.gate.canSeeAdminMenu && <PeriodPicker />}
+        <ApartmentSwitcher collapsed={p.collapsed} />
+        <button type="button" className="dv-sidebar__search" onClick={p.onOpenPalette} title="Caută o funcție">
+          <Icon name="search" size={15} />
+          {!p.collapsed && <span className="dv-sidebar__search-text">Caută o funcție</span>}
+          {!p.collapsed && <kbd className="dv-kbd">{apple ? '⌘K' : 'Ctrl+K'}</kbd>}
+        </button>
+      </div>
+
+      <div className="dv-sidebar__scroll">
+        {!p.collapsed && nav.gate.canSeeAdminMenu && nav.recent.length > 0 && (
+          <section className="dv-nav__group" aria-label="Recente">
+            <h2 className="dv-nav__heading">Recente</h2>
+            {nav.recent.map((item) => (
+              <NavItem key={item.id} item={item} active={false} collapsed={p.collapsed} />
+            ))}
+          </section>
+        )}
+        {GROUPS.map((g) => {
+          const items = nav.items.filter((i) => i.group === g.id);
+          if (items.length === 0) return null;
+          const isFolded = !!folded[g.id];
+          return (
+            <section key={g.id} className="dv-nav__group" aria-label={g.label} data-group={g.id}>
+              {!p.collapsed && (
+                <h2 className="dv-nav__heading">
+                  <button
+                    type="button"
+                    className="dv-nav__fold"
+                    aria-expanded={!isFolded}
+                    title={isFolded ? 'Deschide secțiunea' : 'Închide secțiunea'}
+                    aria-label={`${g.label}: ${isFolded ? 'Deschide secțiunea' : 'Închide secțiunea'}`}
+                    onClick={() => setFolded((f) => ({ ...f, [g.id]: !isFolded }))}
+                  >
+                    <span>{g.label}</span>
+                    <Icon name={isFolded ? 'chevronRight' : 'chevronDown'} size={13} />
+                  </button>
+                </h2>
+              )}
+              {!isFolded && items.map((item) => <NavItem key={item.id} item={item} active={item.id === activeId} collapsed={p.collapsed} />)}
+            </section>
+          );
+        })}
+      </div>
+
+      <div className="dv-sidebar__footer">
+        <div className="dv-sidebar__footer-buttons">
+          <button
+            type="button"
+            className="dv-sidebar__foot-btn"
+            onClick={() => displayPreferences.toggleTheme()}
+            title={apple ? '⌘⇧D' : 'Ctrl+Shift+D'}
+            data-testid="theme-toggle"
+          >
+            <span aria-hidden="true">{dark ? '☀' : '☾'}</span>
+            {!p.collapsed && <span>{dark ? 'Temă luminoasă' : 'Temă întunecată'}</span>}
+          </button>
+          {!p.narrow && (
+            <button type="button" className="dv-sidebar__foot-btn" onClick={p.onToggleCollapsed} title="Restrânge meniul" aria-pressed={p.collapsed}>
+              <Icon name={p.collapsed ? 'chevronRight' : 'chevronLeft'} size={15} />
+              {!p.collapsed && <span>Restrânge meniul</span>}
+            </button>
+          )}
+        </div>
+        <div className="dv-sidebar__user">
+          <NavLink to="/profile" className="dv-sidebar__profile" title="Setările mele">
+            <span className="dv-sidebar__avatar" aria-hidden="true">
+              {initials(userName)}
+            </span>
+            {!p.collapsed && (
+              <span className="dv-sidebar__who">
+                <span className="dv-sidebar__name">{userName || 'Setările mele'}</span>
+                <span className="dv-sidebar__email">{userEmail}</span>
+              </span>
+            )}
+          </NavLink>
+          <IconButton icon={<SignOutIcon />} label="Deconectare" variant="ghost" size="sm" onClick={p.onSignOut} data-testid="sign-out" />
+        </div>
+      </div>
+    </nav>
+  );
+}
