@@ -1,0 +1,25 @@
+// Registers the host's commands on the bridge: save_file, open_bytes, set_payment_embed, the
+// opener and deep-link commands, the push plugin and the facility stubs.
+#pragma once
+
+#include "commands/host_state.h"
+#include "ipc/router.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace domusvera::commands {
+
+struct HostCommandContext {
+    HostState& state;
+    std::function<GtkWindow*()> parent_window;
+    std::function<std::optional<std::string>()> current_deep_link;
+};
+
+// `context` must outlive the router's use.
+void register_host_commands(ipc::Router& router, const HostCommandContext& context);
+
+}  // namespace domusvera::commands

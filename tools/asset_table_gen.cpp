@@ -1,0 +1,175 @@
+// Turns a built interface folder into the host's asset table: one brotli-compressed blob
+// plus a C++ source with the sorted entry table and the SHA-256 hash sources of the scripts.
+//
+// usage: domusvera-asset-table-gen <ui-dist-dir> <output-dir>
+// writes <output-dir>/asset_blob.bin and <output-dir>/asset_table.cpp (only when changed).
+
+#include <brotli/encode.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    std::string key;  // absolute path, e.g. "/assets/index-abc.js"
+    std::string compressed;
+    std::size_t raw_size = 0;
+    std::size_t offset = 0;
+    std::string sha256_source;  // "'sha256-…'" for scripts, empty otherwise
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string brotli_compress(const std::string& raw) {
+    std::size_t out_size = BrotliEncoderMaxCompressedSize(raw.size());
+    if (out_size == 0) out_size = raw.size() + 1024;
+    std::string out(out_size, '\0');
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                               raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &out_size,
+                               reinterpret_cast<uint8_t*>(out.data()))) {
+        throw std::runtime_error("brotli compression failed");
+    }
+    out.resize(out_size);
+    return out;
+}
+
+std::string sha256_source(const std::string& raw) {
+    GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(sum, reinterpret_cast<const guchar*>(raw.data()), raw.size());
+    guint8 digest[32];
+    gsize len = sizeof digest;
+    g_checksum_get_digest(sum, digest, &len);
+    g_checksum_free(sum);
+    gchar* b64 = g_base64_encode(digest, len);
+    std::string out = "'sha256-" + std::string(b64) + "'";
+    g_free(b64);
+    return out;
+}
+
+bool is_script(const std::string& key) {
+    auto ends = [&](std::string_view s) {
+        return key.size() >= s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0;
+    };
+    return ends(".js") || ends(".mjs");
+}
+
+std::string cpp_string(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void write_if_changed(const fs::path& path, const std::string& content) {
+    if (fs::exists(path) && read_file(path) == content) return;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    if (argc != 3) {
+        std::cerr << "usage: " << argv[0] << " <ui-dist-dir> <output-dir>\n";
+        return 2;
+    }
+    const fs::path dist = argv[1];
+    const fs::path out_dir = argv[2];
+    if (!fs::is_regular_file(dist / "index.html")) {
+        std::cerr << "asset table: " << dist.string()
+                  << "/index.html is missing; build the interface first (make ui)\n";
+        return 1;
+    }
+
+    std::vector<Entry> entries;
+    for (const auto& item : fs::recursive_directory_iterator(dist)) {
+        if (!item.is_regular_file()) continue;
+        Entry e;
+        e.key = "/" + fs::relative(item.path(), dist).generic_string();
+        const std::string raw = read_file(item.path());
+        e.raw_size = raw.size();
+        e.compressed = brotli_compress(raw);
+        if (is_script(e.key)) e.sha256_source = sha256_source(raw);
+        entries.push_back(std::move(e));
+    }
+    // Binary search at run time relies on byte-wise ordering of the keys.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    std::string blob;
+    for (auto& e : entries) {
+        e.offset = blob.size();
+        blob += e.compressed;
+    }
+    fs::create_directories(out_dir);
+    const fs::path blob_path = fs::absolute(out_dir / "asset_blob.bin");
+    write_if_changed(blob_path, blob);
+
+    // The path goes inside a quoted assembler string inside a C++ string literal.
+    const std::string blob_path_text = blob_path.string();
+    if (blob_path_text.find_first_of("\"\\\n") != std::string::npos)
+        throw std::runtime_error("the build folder path must not contain quotes or backslashes");
+    std::ostringstream cpp;
+    cpp << "// Generated by domusvera-asset-table-gen from the built interface. Do not edit.\n"
+        << "#include \"assets/asset_table.h\"\n\n"
+        << "extern \"C\" const unsigned char domusvera_asset_blob[];\n"
+        << "__asm__(\".section .rodata\\n.balign 16\\n"
+        << ".type domusvera_asset_blob, @object\\n"
+        << "domusvera_asset_blob:\\n.incbin \\\"" << blob_path_text
+        << "\\\"\\n.byte 0\\n.previous\\n\");\n\n"
+        << "namespace domusvera::assets {\nnamespace {\n"
+        << "// Sorted by key; looked up with binary search.\n"
+        << "const AssetEntry kEntries[] = {\n";
+    for (const auto& e : entries) {
+        cpp << "    {" << cpp_string(e.key) << ", domusvera_asset_blob + " << e.offset << ", "
+            << e.compressed.size() << ", " << e.raw_size << "},\n";
+    }
+    cpp << "};\n"
+        << "const std::string_view kScriptHashes[] = {\n";
+    std::size_t scripts = 0;
+    for (const auto& e : entries) {
+        if (e.sha256_source.empty()) continue;
+        cpp << "    " << cpp_string(e.sha256_source) << ",  // " << e.key << "\n";
+        ++scripts;
+    }
+    if (scripts == 0) cpp << "    {},\n";
+    cpp << "};\n}  // namespace\n\n"
+        << "std::span<const AssetEntry> built_in_assets() { return kEntries; }\n"
+        << "std::span<const std::string_view> built_in_script_hashes() {\n"
+        << "    return std::span<const std::string_view>(kScriptHashes, " << scripts << ");\n}\n"
+        << "}  // namespace domusvera::assets\n";
+    write_if_changed(out_dir / "asset_table.cpp", cpp.str());
+    std::cout << "asset table: " << entries.size() << " files, " << scripts << " scripts, "
+              << blob.size() << " compressed bytes\n";
+    return 0;
+} catch (const std::exception& e) {
+    std::cerr << "asset table: " << e.what() << "\n";
+    return 1;
+}
