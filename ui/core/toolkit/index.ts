@@ -37,3 +37,5 @@ export type { ToastEntry, ToastTone, ShownToast } from './feedback/toast';
 
 /** The sentence shown when the role lacks the permission for an action. */
 export const PERMISSION_REFUSED = 'Nu ai dreptul pentru această acțiune (rolul tău nu o permite).';
+
+export * from './data-table';
