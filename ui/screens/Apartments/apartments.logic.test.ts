@@ -417,3 +417,45 @@ describe('account sheet', () => {
     expect(ledgerView(entries, 120)).toMatchObject({ rest: 0, moreLabel: null });
   });
 });
+
+describe('access and layout', () => {
+  it('lets only the writing roles change the register', async () => {
+    const { canWriteApartments } = await import('./apartments.logic');
+    expect(['admin', 'president', 'administrator', 'committee_member', 'treasurer', null].map((r) => canWriteApartments(r, false))).toEqual([
+      true, true, true, false, false, false,
+    ]);
+    expect(canWriteApartments('resident', true)).toBe(true);
+  });
+
+  it('drops the lowest priority first, rightmost among equals, never an essential column', async () => {
+    const { fitColumns } = await import('./apartments.logic');
+    const cols = [
+      { key: 'number', width: 84, priority: 'essential' as const },
+      { key: 'floor', width: 84, priority: 'low' as const },
+      { key: 'rooms', width: 88, priority: 'low' as const },
+      { key: 'surface', width: 116, priority: 'high' as const },
+      { key: 'shares', width: 124, priority: 'normal' as const },
+      { key: 'balance', width: 124, priority: 'essential' as const },
+    ];
+    expect([...fitColumns(cols, 1000)]).toHaveLength(6);
+    expect([...fitColumns(cols, 540)]).toEqual(['number', 'floor', 'surface', 'shares', 'balance']);
+    expect([...fitColumns(cols, 450)]).toEqual(['number', 'surface', 'shares', 'balance']);
+    expect([...fitColumns(cols, 330)]).toEqual(['number', 'surface', 'balance']);
+    expect([...fitColumns(cols, 10)]).toEqual(['number', 'balance']);
+  });
+
+  it('moves the cursor by keys and pages, clamped to the ends', async () => {
+    const { moveCursor } = await import('./apartments.logic');
+    expect([
+      moveCursor('ArrowDown', -1, 10, 5),
+      moveCursor('ArrowUp', -1, 10, 5),
+      moveCursor('ArrowDown', 9, 10, 5),
+      moveCursor('PageDown', 3, 10, 5),
+      moveCursor('PageDown', 8, 10, 5),
+      moveCursor('PageUp', 2, 10, 0),
+      moveCursor('End', 0, 10, 5),
+      moveCursor('x', 0, 10, 5),
+      moveCursor('Home', 0, 0, 5),
+    ]).toEqual([0, 0, 9, 8, 9, 1, 9, null, null]);
+  });
+});

@@ -989,3 +989,63 @@ export function typeLabel(type: ApartmentType): string {
 export function paperlessSummaryText(paperless: number, total: number): string {
   return `${paperless} din ${total} au trecut pe online`;
 }
+
+// ---------------------------------------------------------------------------
+// Access and layout
+
+const WRITER_ROLES = new Set(['admin', 'president', 'administrator']);
+
+/** Who may change the register: these association roles, or a platform administrator. */
+export function canWriteApartments(role: string | null | undefined, isPlatformAdmin: boolean): boolean {
+  return isPlatformAdmin || (!!role && WRITER_ROLES.has(role));
+}
+
+export type Priority = 'essential' | 'high' | 'normal' | 'low';
+
+export interface FitColumn {
+  key: string;
+  width: number;
+  priority: Priority;
+}
+
+const RANK: Record<Priority, number> = { essential: 0, high: 1, normal: 2, low: 3 };
+
+/** Keys of the columns that fit: the lowest-priority non-essential column goes first, the rightmost among equals. */
+export function fitColumns(columns: FitColumn[], available: number): Set<string> {
+  const shown = [...columns];
+  const sum = () => shown.reduce((s, c) => s + c.width, 0);
+  while (sum() > available) {
+    let drop = -1;
+    for (let i = 0; i < shown.length; i++) {
+      const rank = RANK[shown[i].priority];
+      if (rank === 0) continue;
+      if (drop < 0 || rank >= RANK[shown[drop].priority]) drop = i;
+    }
+    if (drop < 0) break;
+    shown.splice(drop, 1);
+  }
+  return new Set(shown.map((c) => c.key));
+}
+
+/** The cursor after a navigation key over `count` rows, `page` rows to a page; null for other keys. */
+export function moveCursor(key: string, cursor: number, count: number, page: number): number | null {
+  if (count === 0) return null;
+  const step = Math.max(1, page);
+  const at = cursor < 0 ? -1 : cursor;
+  switch (key) {
+    case 'ArrowDown':
+      return at < 0 ? 0 : Math.min(count - 1, at + 1);
+    case 'ArrowUp':
+      return at < 0 ? 0 : Math.max(0, at - 1);
+    case 'PageDown':
+      return Math.min(count - 1, Math.max(0, at) + step);
+    case 'PageUp':
+      return Math.max(0, at - step);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    default:
+      return null;
+  }
+}
