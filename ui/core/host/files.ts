@@ -22,7 +22,9 @@ async function tryShare(bytes: HostBytes, fileName: string, mediaType: string): 
     await navigator.share({ files: [file], title: fileName });
     return 'shared';
   } catch (error) {
-    return error instanceof Error && error.name === 'AbortError' ? 'cancelled' : 'unavailable';
+    // DOMException is not an Error subclass in every engine; read its name.
+    const name = error !== null && typeof error === 'object' ? (error as { name?: unknown }).name : undefined;
+    return name === 'AbortError' ? 'cancelled' : 'unavailable';
   }
 }
 

@@ -4,3 +4,4 @@ export type { HostBytes, BytesHeaders } from './ipc';
 export { saveBytes, openBytes, SAVE_URL_LIFETIME_MS, OPEN_URL_LIFETIME_MS } from './files';
 export type { SaveResult } from './files';
 export { openExternal, externalUrl, setPaymentEmbed } from './external';
+export { hideSplash, SPLASH_ID, SPLASH_REMOVE_MS } from './splash';
