@@ -1,5 +1,6 @@
 // What the sidebar, the palette and the bottom bar list for the signed-in user.
-import { featureForRoute, visibleItems, visibleQuickActions } from './catalogue/access';
+import { featureForRoute, visibleQuickActions } from './catalogue/access';
+import { navigableItems } from './catalogue/guard';
 import type { CatalogueItem, QuickAction } from './catalogue/catalogue';
 import { usePermissions, type GateContext } from './stores/permissions';
 import { useRecentRoutes } from './stores/recentRoutes';
@@ -24,10 +25,10 @@ export function recentItems(paths: readonly string[], visible: readonly Catalogu
 }
 
 export function useNavigationModel(): NavigationModel {
-  const { gate } = usePermissions();
+  const { gate, snapshot } = usePermissions();
   const hidden = useResidentHidden();
   const recentPaths = useRecentRoutes();
-  // 77 items: cheaper to recompute than to memoise on a gate that is rebuilt with every snapshot.
-  const items = visibleItems(gate, hidden);
+  // Navigation hides what the route guard would refuse. 77 items: cheaper to recompute than to memoise on a gate that is rebuilt with every snapshot.
+  const items = navigableItems({ gate, snapshotHasTenant: snapshot.tenantId !== null }, hidden);
   return { gate, items, actions: visibleQuickActions(items), recent: recentItems(recentPaths, items) };
 }

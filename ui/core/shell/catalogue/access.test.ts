@@ -3,7 +3,7 @@ import { buildGateContext, EMPTY_SNAPSHOT, type GateContext, type PermissionSnap
 import { ROLES } from '../stores/roles';
 import { featureForRoute, isVisible, visibleItems, visibleQuickActions } from './access';
 import { CATALOGUE, QUICK_ACTIONS, SUGGESTED_ITEMS, itemById } from './catalogue';
-import { guardAllows } from './guard';
+import { guardAllows, navigableItems } from './guard';
 
 function snap(role: string | null, perms: string[] = [], tenantId: string | null = '1', platform = false): PermissionSnapshot {
   return { ...EMPTY_SNAPSHOT, tenantId, role, isPlatformAdmin: platform, permissions: new Set(perms) };
@@ -146,5 +146,19 @@ describe('route guard', () => {
   it('lets platform administrators through everywhere', () => {
     const gate = buildGateContext(snap('resident', [], '1', true), null, false);
     expect(guardAllows('/admin/members', { gate, snapshotHasTenant: true })).toBe(true);
+  });
+});
+
+describe('navigation', () => {
+  it('hides what the guard would refuse although the letter offers it', () => {
+    const gate = gateFor('treasurer', ['payments.record_cash', 'reports.financial']);
+    expect(ids(gate)).toContain('chitante');
+    const nav = navigableItems({ gate, snapshotHasTenant: true }).map((i) => i.id);
+    expect(nav).not.toContain('chitante');
+    expect(nav).not.toContain('registru-casa');
+    expect(nav).toContain('mesaje');
+    for (const item of navigableItems({ gate, snapshotHasTenant: true })) {
+      expect(guardAllows(item.route, { gate, snapshotHasTenant: true }), item.id).toBe(true);
+    }
   });
 });

@@ -1,7 +1,8 @@
 // The route guard: role sets by path prefix, then the catalogue item's group and permission condition.
 import type { GateContext } from '../stores/gate';
 import { normalizeRole, type Role } from '../stores/roles';
-import { featureForRoute } from './access';
+import { featureForRoute, visibleItems } from './access';
+import type { CatalogueItem } from './catalogue';
 
 const S: readonly Role[] = ['censor', 'accountant', 'committee_member', 'president', 'admin'];
 const FW: readonly Role[] = ['accountant', 'president', 'admin'];
@@ -79,3 +80,8 @@ export const REFUSAL_TITLE = 'Nu ai acces la această pagină';
 export const REFUSAL_TEXT =
   'Rolul tău în asociație nu include această secțiune. Dacă ai nevoie de ea, cere administratorului asociației să îți modifice rolul.';
 export const REFUSAL_BUTTON = 'Înapoi la Acasă';
+
+/** What navigation offers: the visible items minus those the guard would refuse at their route. */
+export function navigableItems(input: GuardInput, hidden: readonly string[] = []): CatalogueItem[] {
+  return visibleItems(input.gate, hidden).filter((item) => guardAllows(item.route, input));
+}
