@@ -30,7 +30,7 @@ function canvasContext(): CanvasRenderingContext2D | null {
 
 function fontFor(kind: FontKind, scale: number): string {
   const css = getComputedStyle(document.documentElement);
-  const family = css.getPropertyValue(kind === 'numeric' ? '--font-mono' : '--font-sans').trim() || 'system-ui, sans-serif';
+  const family = css.getPropertyValue('--font-sans').trim() || 'system-ui, sans-serif';
   const weight = kind === 'header' ? 500 : 400;
   return `${weight} ${FONT_SIZE[kind] * scale}px ${family}`;
 }

@@ -47,7 +47,7 @@ export function Section({ title, children, actions }: { title?: ReactNode; child
 /** Cards in columns of at least `min` pixels. */
 export function Grid({ min = 200, gap, children }: { min?: number; gap?: number; children?: ReactNode }) {
   return (
-    <div className="dv-grid" style={{ gridTemplateColumns: `repeat(auto-fill, minmax(min(${min}px, 100%), 1fr))`, gap }}>
+    <div className="dv-grid" style={{ gridTemplateColumns: `repeat(auto-fit, minmax(min(${min}px, 100%), 1fr))`, gap }}>
       {children}
     </div>
   );
