@@ -25,7 +25,7 @@ export async function openExternal(address: string): Promise<boolean> {
   if (!url) return false;
   if (isDesktopHost()) {
     try {
-      await invokeHost('open_url', { url: url.href });
+      await invokeHost('opener/open_url', { url: url.href });
       return true;
     } catch {
       // The host's new-window handler hands the address to the system browser.

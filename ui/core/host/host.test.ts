@@ -212,6 +212,7 @@ describe('external addresses', () => {
     useAgent(DESKTOP_UA);
     hostAnswers(() => new Response('null', { status: 200 }));
     await openExternal('mailto:a@b.ro');
+    expect(calls[0].url).toBe('dvipc://localhost/opener/open_url');
     expect(JSON.parse(String(calls[0].init.body))).toEqual({ url: 'mailto:a@b.ro' });
     expect(opened).toEqual([]);
     hostAnswers(() => new Response('no opener', { status: 404 }));

@@ -50,7 +50,8 @@ export interface BytesHeaders {
 }
 
 /**
- * Calls a host command. With `bytes` and `headers` the body is the raw bytes;
+ * Calls a host command (a plain name, or a facility and its operation such as
+ * "opener/open_url"). With `bytes` and `headers` the body is the raw bytes;
  * otherwise `args` travel as JSON. Resolves with the JSON answer (null when
  * empty); rejects with a HostCommandError carrying the host's text.
  */
@@ -70,7 +71,7 @@ export async function invokeHost<T = unknown>(name: string, payload?: unknown, h
   }
   let response: Response;
   try {
-    response = await fetch(IPC_ORIGIN + encodeURIComponent(name), init);
+    response = await fetch(IPC_ORIGIN + name.split('/').map(encodeURIComponent).join('/'), init);
   } catch (error) {
     const detail = error instanceof Error && error.message ? `: ${error.message}` : '';
     throw new HostCommandError(`Aplicația nu a răspuns la comanda ${name}${detail}`, 0);
