@@ -1,0 +1,101 @@
+// Every endpoint of the service, in one list. JSON endpoints go through `api`, which holds the database
+// lock for the call and turns every failure into the one JSON error shape; pages go through `page`.
+#include "http/routes.h"
+
+#include <iostream>
+
+#include "app/service.h"
+#include "handlers/handlers.h"
+#include "http/server.h"
+#include "store/database.h"
+
+namespace dv::http {
+
+namespace {
+
+using JsonHandler = Reply (*)(app::Service&, const httplib::Request&);
+using PageHandler = void (*)(app::Service&, const httplib::Request&, httplib::Response&);
+
+template <class Fn>
+void guarded(httplib::Response& res, Fn&& fn) {
+  try {
+    fn();
+  } catch (const HttpError& e) {
+    write_error(res, e.status, e.what(), e.errors);
+  } catch (const std::exception& e) {
+    std::cerr << "domusvera-devservice: " << e.what() << "\n";
+    write_error(res, 500, "A apărut o eroare internă a serviciului.");
+  } catch (...) {
+    write_error(res, 500, "A apărut o eroare internă a serviciului.");
+  }
+}
+
+httplib::Server::Handler api(app::Service& service, JsonHandler handler) {
+  return [&service, handler](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      auto lock = service.db().lock();
+      auto reply = handler(service, req);
+      write_json(res, reply.status, reply.body);
+    });
+  };
+}
+
+httplib::Server::Handler page(app::Service& service, PageHandler handler) {
+  return [&service, handler](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      auto lock = service.db().lock();
+      handler(service, req, res);
+    });
+  };
+}
+
+}  // namespace
+
+void register_routes(httplib::Server& s, app::Service& svc) {
+  namespace h = handlers;
+  const std::string v1 = "/api/v1";
+  const std::string token = "([^/]+)";
+
+  s.Get(v1 + "/health", api(svc, h::health));
+
+  // Accounts (anonymous).
+  s.Post(v1 + "/auth/login", api(svc, h::login));
+  s.Post(v1 + "/auth/verify-2fa", api(svc, h::verify_two_factor));
+  s.Post(v1 + "/auth/register", api(svc, h::register_account));
+  s.Post(v1 + "/auth/forgot-password", api(svc, h::forgot_password));
+  s.Post(v1 + "/auth/reset-password", api(svc, h::reset_password));
+  s.Get(v1 + "/invitations/" + token, api(svc, h::show_invitation));
+  s.Post(v1 + "/invitations/" + token + "/accept", api(svc, h::accept_invitation));
+
+  // The signed-in user.
+  s.Get(v1 + "/me", api(svc, h::show_me));
+  s.Post(v1 + "/me/accept-privacy", api(svc, h::accept_privacy));
+  s.Get(v1 + "/me/permissions", api(svc, h::my_permissions));
+  s.Post(v1 + "/logout", api(svc, h::logout));
+  s.Get(v1 + "/tenants/mine", api(svc, h::my_tenants));
+  s.Get(v1 + "/resident/sections", api(svc, h::resident_sections));
+
+  // Association registry.
+  s.Get(v1 + "/apartments", api(svc, h::list_apartments));
+  s.Get(v1 + R"(/apartments/(\d+))", api(svc, h::show_apartment));
+
+  // Test helpers (loopback only).
+  s.Get("/__test/outbox", api(svc, h::test_outbox));
+  s.Delete("/__test/outbox", api(svc, h::test_clear_outbox));
+  s.Post("/__test/reset", api(svc, h::test_reset));
+  s.Get("/__test/clock", api(svc, h::test_clock));
+  s.Post("/__test/clock", api(svc, h::test_set_clock));
+  s.Post("/__test/invitations", api(svc, h::test_create_invitation));
+
+  // Web pages of the service's site.
+  s.Get("/runtime-config.js", page(svc, h::runtime_config));
+  s.Get("/desktop/auth/google", page(svc, h::google_sign_in_page));
+  s.Post("/desktop/auth/google", page(svc, h::google_sign_in_choose));
+  s.Get("/politica-de-confidentialitate", page(svc, h::privacy_policy_page));
+  s.Get("/politica-gdpr", page(svc, h::data_protection_page));
+
+  // Anything else: the interface (or a JSON 404 under /api).
+  s.Get(".*", page(svc, h::serve_ui));
+}
+
+}  // namespace dv::http

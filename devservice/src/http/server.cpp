@@ -1,0 +1,83 @@
+#include "http/server.h"
+
+#include <regex>
+
+namespace dv::http {
+
+HttpError validation_error(const std::string& field, const std::string& message) {
+  return HttpError(422, message, json{{field, json::array({message})}});
+}
+
+void write_json(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  if (status == 204) return;
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void write_error(httplib::Response& res, int status, const std::string& message, const json& errors) {
+  json body{{"message", message}};
+  if (!errors.is_null()) body["errors"] = errors;
+  write_json(res, status, body);
+}
+
+bool is_loopback(const httplib::Request& req) {
+  const auto& a = req.remote_addr;
+  return a == "127.0.0.1" || a == "::1" || a.rfind("127.", 0) == 0 || a == "::ffff:127.0.0.1";
+}
+
+bool allowed_origin(const std::string& origin, const std::string& own_origin) {
+  static const std::regex loopback(R"(^http://(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?$)");
+  return origin == "dvapp://localhost" || origin == own_origin || std::regex_match(origin, loopback);
+}
+
+namespace {
+
+std::string default_message(int status) {
+  switch (status) {
+    case 400: return "Cererea nu este validă.";
+    case 401: return "Sesiunea nu este validă. Conectează-te din nou.";
+    case 403: return "Nu ai dreptul pentru această acțiune.";
+    case 404: return "Adresa cerută nu există.";
+    case 405: return "Metoda nu este permisă pentru această adresă.";
+    case 413: return "Cererea este prea mare.";
+    default: return status >= 500 ? "A apărut o eroare internă a serviciului." : "Cererea nu a putut fi procesată.";
+  }
+}
+
+}  // namespace
+
+void install_common_handlers(httplib::Server& server, const std::string& own_origin) {
+  server.set_pre_routing_handler([own_origin](const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+    // Preflight: allowed origins get the methods and headers the client sends; others get no CORS headers.
+    res.status = 204;
+    auto origin = req.get_header_value("Origin");
+    if (allowed_origin(origin, own_origin)) {
+      res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+      auto asked = req.get_header_value("Access-Control-Request-Headers");
+      res.set_header("Access-Control-Allow-Headers",
+                     asked.empty() ? "Accept, Authorization, Content-Type, X-Tenant-ID, X-Device-Id" : asked);
+      res.set_header("Access-Control-Max-Age", "600");
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server.set_post_routing_handler([own_origin](const httplib::Request& req, httplib::Response& res) {
+    auto origin = req.get_header_value("Origin");
+    if (!origin.empty() && allowed_origin(origin, own_origin)) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Access-Control-Expose-Headers", "Content-Disposition");
+      res.set_header("Vary", "Origin");
+    }
+  });
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        write_error(res, res.status, default_message(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    write_error(res, 500, default_message(500));
+  });
+}
+
+}  // namespace dv::http

@@ -1,0 +1,155 @@
+#include "store/migrations.h"
+
+#include <string>
+#include <vector>
+
+namespace dv::store {
+
+namespace {
+
+// Times are Unix seconds (UTC); money is held in whole bani.
+const std::vector<std::string> kMigrations = {
+    // 1: accounts, associations and memberships, sessions and one-time tokens.
+    R"SQL(
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  is_platform_admin INTEGER NOT NULL DEFAULT 0,
+  privacy_accepted INTEGER NOT NULL DEFAULT 0,
+  two_factor_enabled INTEGER NOT NULL DEFAULT 0,
+  phone TEXT,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE tenants (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  slug TEXT NOT NULL UNIQUE,
+  address TEXT,
+  fiscal_code TEXT,
+  section_messages INTEGER NOT NULL DEFAULT 1,
+  section_interventions INTEGER NOT NULL DEFAULT 1,
+  section_emergencies INTEGER NOT NULL DEFAULT 1,
+  section_documents INTEGER NOT NULL DEFAULT 1,
+  section_polls INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE memberships (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, tenant_id)
+);
+CREATE TABLE api_tokens (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  token_hash TEXT NOT NULL UNIQUE,
+  device_name TEXT,
+  created_at INTEGER NOT NULL,
+  last_used_at INTEGER
+);
+CREATE TABLE two_factor_challenges (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  temp_token_hash TEXT NOT NULL UNIQUE,
+  code_hash TEXT NOT NULL,
+  device_name TEXT,
+  expires_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE password_resets (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  token_hash TEXT NOT NULL UNIQUE,
+  created_at INTEGER NOT NULL
+);
+)SQL",
+    // 2: the building structure, apartments and the people living in them.
+    R"SQL(
+CREATE TABLE buildings (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  address TEXT
+);
+CREATE TABLE staircases (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  building_id INTEGER NOT NULL REFERENCES buildings(id) ON DELETE CASCADE,
+  name TEXT NOT NULL
+);
+CREATE TABLE apartments (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  building_id INTEGER REFERENCES buildings(id),
+  staircase_id INTEGER REFERENCES staircases(id),
+  number TEXT NOT NULL,
+  type TEXT NOT NULL DEFAULT 'apartment',
+  floor INTEGER,
+  rooms INTEGER,
+  surface_mp REAL,
+  shares REAL,
+  person_count INTEGER NOT NULL DEFAULT 0,
+  balance_bani INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  is_exempt INTEGER NOT NULL DEFAULT 0,
+  exempt_reason TEXT,
+  hot_water_disconnected INTEGER NOT NULL DEFAULT 0,
+  heating_disconnected INTEGER NOT NULL DEFAULT 0,
+  paperless_slips INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX apartments_tenant ON apartments(tenant_id, is_active);
+CREATE TABLE residents (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  apartment_id INTEGER NOT NULL REFERENCES apartments(id) ON DELETE CASCADE,
+  user_id INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  first_name TEXT NOT NULL,
+  last_name TEXT,
+  email TEXT,
+  phone TEXT,
+  is_owner INTEGER NOT NULL DEFAULT 0,
+  is_primary_contact INTEGER NOT NULL DEFAULT 0,
+  quality TEXT NOT NULL DEFAULT 'owner',
+  status TEXT NOT NULL DEFAULT 'active',
+  move_in_date TEXT,
+  move_out_date TEXT
+);
+CREATE INDEX residents_apartment ON residents(apartment_id);
+CREATE INDEX residents_user ON residents(user_id);
+)SQL",
+    // 3: invitations into an association.
+    R"SQL(
+CREATE TABLE invitations (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  email TEXT NOT NULL COLLATE NOCASE,
+  role TEXT NOT NULL,
+  apartment_id INTEGER REFERENCES apartments(id),
+  token_hash TEXT NOT NULL UNIQUE,
+  requires_confirmation INTEGER NOT NULL DEFAULT 0,
+  confirmed INTEGER NOT NULL DEFAULT 0,
+  accepted_at INTEGER,
+  expires_at INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+)SQL",
+};
+
+}  // namespace
+
+void migrate(Database& db) {
+  auto guard = db.lock();
+  auto st = db.prepare("PRAGMA user_version");
+  st.step();
+  auto version = static_cast<size_t>(st.integer(0));
+  for (size_t i = version; i < kMigrations.size(); ++i) {
+    Transaction tx(db);
+    db.exec(kMigrations[i]);
+    db.exec("PRAGMA user_version = " + std::to_string(i + 1));
+    tx.commit();
+  }
+}
+
+}  // namespace dv::store
