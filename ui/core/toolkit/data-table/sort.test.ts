@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { nextSort, sortCompare, sortRows } from './sort';
+import { comparePlain, nextSort, sortCompare, sortRows } from './sort';
 import type { SortState } from './types';
 
 describe('nextSort: the three-click cycle', () => {
@@ -63,5 +63,24 @@ describe('sortRows', () => {
   it('orders apartment-like texts with numbers compared as numbers', () => {
     const flats = ['10', '2', '1B', '1A', '100'].map((v) => ({ id: v, v }));
     expect(ids(sortRows(flats, (r) => r.v, 'asc'))).toBe('1A,1B,2,10,100');
+  });
+});
+
+describe('comparePlain', () => {
+  it('orders plain folded texts exactly as the Romanian collation does', () => {
+    const collator = new Intl.Collator('ro', { numeric: true, sensitivity: 'base' });
+    const alphabet = 'ab z09.1 ';
+    let seed = 3;
+    const rnd = () => ((seed = (seed * 1664525 + 1013904223) % 4294967296) / 4294967296);
+    const texts = Array.from({ length: 400 }, () =>
+      Array.from({ length: 1 + Math.floor(rnd() * 6) }, () => alphabet[Math.floor(rnd() * alphabet.length)]).join(''));
+    texts.push('ap 2', 'ap 10', 'ap 010', '10a', '10b', '1.5', '1 5', 'a', 'a ', '');
+    const mismatches: string[] = [];
+    for (const a of texts) {
+      for (const b of texts.slice(0, 60)) {
+        if (Math.sign(comparePlain(a, b)) !== Math.sign(collator.compare(a, b))) mismatches.push(`${JSON.stringify(a)} vs ${JSON.stringify(b)}`);
+      }
+    }
+    expect(mismatches).toEqual([]);
   });
 });
