@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Desktop test: the real host under Xvfb and a private session bus.
+# usage: tests/desktop/run.sh <build-dir>
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
+
+if [ -z "${DV_DESKTOP_INNER:-}" ]; then
+  # Everything below runs inside its own X server and session bus, with a hard time limit.
+  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    dbus-run-session -- env DV_DESKTOP_INNER=1 bash "$0" "$BUILD"
+fi
+
+BIN=$BUILD/bin/domusvera
+SERVER=$BUILD/bin/domusvera-test-server
+WORK=$(mktemp -d /tmp/domusvera-desktop-XXXXXX)
+LOG=$WORK/host.log
+passed=0
+failed=0
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
+}
+wait_for_log() {  # wait_for_log <fixed text> [seconds]
+  local deadline=$((SECONDS + ${2:-30}))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qF -- "$1" "$LOG" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+visible_windows() { xdotool search --onlyvisible --name '^DomusVera$' 2>/dev/null | wc -l; }
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+for f in "$BIN" "$SERVER"; do
+  [ -x "$f" ] || { echo "FAIL missing $f"; failed=$((failed + 1)); finish; }
+done
+
+# A page of another origin, on loopback so the navigation policy lets it load in a frame.
+mkdir -p "$WORK/foreign" "$WORK/home" "$WORK/tmp"
+echo '<!doctype html><title>foreign</title><p>foreign</p>' > "$WORK/foreign/foreign.html"
+"$SERVER" "$WORK/foreign" > "$WORK/server.out" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 1 50); do
+  port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$WORK/server.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+sed "s#__FOREIGN__#http://127.0.0.1:$port/foreign.html#" "$HERE/probe.js" > "$WORK/probe.js"
+
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache
+export XDG_CONFIG_HOME=$WORK/home/config TMPDIR=$WORK/tmp
+export DOMUSVERA_TEST_LOG=$LOG DOMUSVERA_TEST_PROBE=$WORK/probe.js
+export DOMUSVERA_API_BASE=http://127.0.0.1:9/api/v1
+
+"$BIN" > "$WORK/host.out" 2>&1 &
+host=$!
+pids+=($host)
+
+check "the start document loads" wait_for_log "load-finished dvapp://localhost/index.html" 60
+deadline=$((SECONDS + 20))
+while [ "$(visible_windows)" -lt 1 ] && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
+check "one window titled DomusVera" test "$(visible_windows)" -eq 1
+
+check "the page's commands answered" wait_for_log '"commands":' 30
+commands=$(grep -F '"commands":' "$LOG")
+has() { grep -qF -- "$1" <<<"$commands"; }
+check "set_payment_embed round-trips (200, null)" has '"embed":{"status":200,"body":"null"}'
+check "an unknown command is refused with 404" has '"unknown":{"status":404,"body":"Comandă necunoscută: no_such_command (command not found)"}'
+check "open_bytes refuses .docx" has '"docx":{"status":400,"body":"Tip de fișier nepermis."}'
+check "open_bytes writes and opens an allowed file" has '"open":{"status":200,"body":"null"}'
+check "the file lands in domusvera-pdf under the cleaned name" \
+  test "$(cat "$WORK/tmp/domusvera-pdf/Lista 03_2025.txt" 2>/dev/null)" = "Listă de plată"
+check "the opener is asked for that file" grep -qF "open file://$WORK/tmp/domusvera-pdf/Lista%2003_2025.txt" "$LOG"
+check "nothing written for the refused .docx" test ! -e "$WORK/tmp/domusvera-pdf/raport.docx"
+check "the push plugin answers as on the desktop" has '"push":{"status":200,"body":"{\"available\":false,\"permission\":\"unsupported\",\"provider\":null}"}'
+check "the user agent carries the host tag" has 'DomusVeraDesktop/1.0.8'
+
+check "a command from a foreign origin is refused" wait_for_log "ipc http://127.0.0.1:$port open_bytes 403" 15
+check "the foreign call wrote nothing" \
+  test ! -e "$WORK/tmp/domusvera-pdf/document.pdf" -a ! -e "$WORK/tmp/domusvera-pdf/foreign.pdf"
+
+check "a reload at /admin/apartments serves the start document" wait_for_log "asset /admin/apartments -> /index.html" 20
+check "the reloaded page is the interface" wait_for_log '"reloaded":"/admin/apartments","title":"DomusVera","root":true' 20
+
+timeout 20 "$BIN" 'domusvera://auth?token=abc%20def' > "$WORK/second.out" 2>&1
+check "a second start with a link hands over and ends" test $? -eq 0
+check "the interface receives domusvera://auth with \"abc def\"" \
+  wait_for_log '"event":{"event":"domusvera://auth","payload":"abc def"}' 15
+check "no second window after the link" test "$(visible_windows)" -eq 1
+
+timeout 20 "$BIN" > "$WORK/third.out" 2>&1
+check "a second start without arguments ends" test $? -eq 0
+check "the running instance got the empty hand-over" wait_for_log "hand-over 0" 10
+sleep 1
+check "still one window" test "$(visible_windows)" -eq 1
+check "the host is still running" kill -0 "$host"
+check "nothing on standard error but the engine's own" \
+  bash -c "! grep -q 'eroare la pornirea' '$WORK/host.out'"
+
+cp "$LOG" "$BUILD/desktop-test-host.log" 2>/dev/null
+shot=$BUILD/desktop-test-window.png
+import -window root "$shot" 2>/dev/null && echo "screenshot: $shot"
+
+finish
