@@ -33,10 +33,17 @@ try {
   for (const shot of shots) {
     const [theme, width, extra] = shot.split('-');
     const page = await browser.newPage({ viewport: { width: Number(width), height: 1000 } });
+    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') console.log(`[${shot}] console ${m.type()}: ${m.text()}`); });
+    page.on('pageerror', (e) => console.log(`[${shot}] page error: ${e.message}`));
     const q = new URLSearchParams({ theme, width: Number(width) < 700 + 1 ? 'narrow' : 'wide' });
-    if (extra) for (const pair of extra.split('+')) { const [k, v] = pair.split('='); q.set(k, v); }
+    let click = null;
+    if (extra) for (const pair of extra.split('+')) { const [k, v] = pair.split('='); if (k === 'click') click = v; else q.set(k, v); }
     await page.goto(`${base}?${q}`);
     await page.waitForTimeout(400);
+    if (click) {
+      await page.getByRole('button', { name: click }).first().click();
+      await page.waitForTimeout(300);
+    }
     const file = join(out, `${shot}.png`);
     await page.screenshot({ path: file, fullPage: !extra });
     console.log(file);

@@ -97,8 +97,10 @@ export function DataTable<T>(props: DataTableProps<T>) {
   const densityHeight = useDensityRowHeight();
   const outer = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
-  const outerSize = useElementSize(outer);
+  const outerBox = useElementSize(outer);
   const viewSize = useElementSize(scroller);
+  // The scroll area's width leaves out a vertical scroll bar, when the platform draws one.
+  const outerSize = { width: viewSize.width > 0 ? viewSize.width : outerBox.width };
 
   // Sorting: controlled when `sort` is given (null included), else kept here.
   const [ownSort, setOwnSort] = useState<SortState | null>(props.defaultSort ?? null);

@@ -59,7 +59,7 @@ export function SkeletonCard() {
 
 export function SkeletonCards({ count = 4, min = 200 }: { count?: number; min?: number }) {
   return (
-    <div className="dv-grid" aria-busy="true" aria-label="Se încarcă…" style={{ gridTemplateColumns: `repeat(auto-fill, minmax(min(${min}px, 100%), 1fr))` }}>
+    <div className="dv-grid" aria-busy="true" aria-label="Se încarcă…" style={{ gridTemplateColumns: `repeat(auto-fit, minmax(min(${min}px, 100%), 1fr))` }}>
       {Array.from({ length: count }, (_, i) => <SkeletonCard key={i} />)}
     </div>
   );
