@@ -88,12 +88,12 @@ export function SessionGate({ children }: { children?: ReactNode }) {
         <p className="dv-auth-text">{phase.message}</p>
         <p className="dv-auth-text dv-auth-muted">Sesiunea ta este păstrată; reîncearcă imediat ce conexiunea revine.</p>
         <div className="dv-auth-actions">
-          <button type="button" className="dv-auth-primary" disabled={retrying} onClick={() => void retry()}>
+          <button type="button" className="dv-btn dv-btn--primary dv-btn--lg" disabled={retrying} onClick={() => void retry()}>
             {retrying ? 'Se reîncearcă…' : 'Reîncearcă'}
           </button>
           <button
             type="button"
-            className="dv-auth-secondary"
+            className="dv-btn dv-btn--lg"
             disabled={retrying}
             onClick={() => {
               signOutEverywhere();
