@@ -14,7 +14,7 @@ import { TENANT_CHANGED, onEvent } from './stores/events';
 import { permissions, wirePermissionEvents } from './stores/permissions';
 import { recentRoutes } from './stores/recentRoutes';
 import { residentSections } from './stores/residentSections';
-import { setAddressReplacer } from './stores/workPeriod';
+import { periodFromUrl, setAddressReplacer } from './stores/workPeriod';
 import { useNarrowLayout, useSwipeDrawer } from './useNarrowLayout';
 import './shell.css';
 
@@ -57,6 +57,11 @@ export function Shell() {
   useEffect(() => {
     setAddressReplacer((search) => navigate({ pathname: window.location.pathname, search, hash: window.location.hash }, { replace: true }));
   }, [navigate]);
+
+  // A month named in the address becomes the working month, so the picker and the page agree.
+  useEffect(() => {
+    periodFromUrl(location.search);
+  }, [location.search]);
 
   // Recent routes and the drawer follow navigation.
   useEffect(() => {

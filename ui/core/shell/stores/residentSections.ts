@@ -1,26 +1,11 @@
 // Navigation items the association hides from residents, from GET /resident/sections, kept per association.
 import { api } from './service';
+import { RESIDENT_SECTION_ITEMS, hiddenFromAnswer } from './residentSections.logic';
+
+export { RESIDENT_SECTION_ITEMS, hiddenFromAnswer };
 import { createStore, readStorage, useStore, writeStorage } from './store';
 
-export const RESIDENT_SECTION_ITEMS = ['mesaje', 'interventii', 'urgente', 'documente', 'sondaje'] as const;
-
-const MEMBER_TO_ITEM: Record<string, string> = {
-  messages: 'mesaje',
-  interventions: 'interventii',
-  emergencies: 'urgente',
-  documents: 'documente',
-  polls: 'sondaje',
-};
-
 const keyFor = (tenantId: string | null) => `domusvera.residentHidden.${tenantId ?? ''}`;
-
-/** Items hidden by an answer: a missing or false member hides its item. */
-export function hiddenFromAnswer(answer: unknown): string[] {
-  const a = (answer && typeof answer === 'object' ? answer : {}) as Record<string, unknown>;
-  return Object.entries(MEMBER_TO_ITEM)
-    .filter(([member]) => !a[member])
-    .map(([, item]) => item);
-}
 
 function readStored(tenantId: string | null): string[] | null {
   try {

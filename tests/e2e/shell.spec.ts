@@ -1,0 +1,243 @@
+// The shell in the browser against the substitute service: role navigation, the guard, association
+// switching, the working month in the address, the palette, the narrow layout and the stored theme.
+import { test as base, expect, type Page } from '@playwright/test';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { createInterface } from 'node:readline';
+import { navigableItems } from '../../ui/core/shell/catalogue/guard';
+import { EMPTY_SNAPSHOT, buildGateContext } from '../../ui/core/shell/stores/gate';
+import { hiddenFromAnswer } from '../../ui/core/shell/stores/residentSections.logic';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+
+function serviceBinary(): string {
+  const candidates = [process.env.DOMUSVERA_DEVSERVICE, `${root}build/bin/domusvera-devservice`, `${root}build-shell/bin/domusvera-devservice`];
+  const found = candidates.find((c) => c && existsSync(c));
+  if (!found) throw new Error('domusvera-devservice is not built');
+  return found;
+}
+
+// One service per worker, on a free port, with a fresh in-memory demo database and the built interface.
+const test = base.extend<object, { service: { url: string } }>({
+  service: [
+    async ({}, use) => {
+      const child: ChildProcess = spawn(serviceBinary(), ['--listen', '127.0.0.1:0', '--db', ':memory:', '--ui', `${root}ui/dist`, '--seed', 'demo'], {
+        stdio: ['ignore', 'pipe', 'inherit'],
+      });
+      const url = await new Promise<string>((resolve, reject) => {
+        const lines = createInterface({ input: child.stdout! });
+        lines.on('line', (line) => {
+          const m = /^listening on (http:\/\/\S+)$/.exec(line.trim());
+          if (m) resolve(m[1]);
+        });
+        child.on('exit', (code) => reject(new Error(`devservice ended (${code})`)));
+      });
+      await use({ url });
+      child.kill();
+    },
+    { scope: 'worker' },
+  ],
+  baseURL: async ({ service }, use) => use(service.url),
+});
+
+test.use({
+  launchOptions: {
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  },
+});
+
+/** Signs a demo account in through the service and opens the dashboard with the stored session. */
+async function signIn(page: Page, role: DemoRole): Promise<void> {
+  const email = `${ROLE_ACCOUNTS[role]}@domusvera.test`;
+  const r = await page.request.post('/api/v1/auth/login', { data: { email, password: 'demo1234' } });
+  expect(r.ok()).toBe(true);
+  const answer = (await r.json()) as { token?: string; user?: unknown; data?: { token?: string; user?: unknown } };
+  const token = answer.token ?? answer.data?.token;
+  const user = answer.user ?? answer.data?.user;
+  await page.goto('/login');
+  await page.evaluate(({ token, user }) => {
+    localStorage.setItem('domusvera.token', token!);
+    localStorage.setItem('domusvera.user', JSON.stringify(user));
+  }, { token, user });
+  await page.goto('/dashboard');
+  await expect(page.getByTestId('page-title')).toHaveText('Acasă');
+}
+
+const ROLE_ACCOUNTS = {
+  admin: 'demo.admin',
+  president: 'demo.presedinte',
+  vice_president: 'demo.vicepresedinte',
+  secretary: 'demo.secretar',
+  treasurer: 'demo.trezorier',
+  censor: 'demo.cenzor',
+  committee_member: 'demo.comitet',
+  accountant: 'demo.contabil',
+  resident: 'demo.locatar',
+} as const;
+type DemoRole = keyof typeof ROLE_ACCOUNTS;
+
+/** Calls the service as the signed-in page does, with its stored token and association. */
+async function serviceGet(page: Page, path: string): Promise<unknown> {
+  return page.evaluate(async (p) => {
+    const base = (window as unknown as { __DOMUSVERA_CONFIG__?: { apiBase?: string } }).__DOMUSVERA_CONFIG__?.apiBase
+      ?? localStorage.getItem('domusvera.apiBase');
+    const headers: Record<string, string> = { Accept: 'application/json', Authorization: `Bearer ${localStorage.getItem('domusvera.token')}` };
+    const tenant = localStorage.getItem('domusvera.tenantId');
+    if (tenant) headers['X-Tenant-ID'] = tenant;
+    const r = await fetch(`${base}${p}`, { headers });
+    return r.json();
+  }, path);
+}
+
+/** The sidebar's groups and item ids, read from the page. */
+async function sidebarModel(page: Page): Promise<Record<string, string[]>> {
+  await page.locator('.dv-sidebar [data-group]').first().waitFor();
+  return page.evaluate(() => {
+    const out: Record<string, string[]> = {};
+    for (const g of document.querySelectorAll<HTMLElement>('.dv-sidebar [data-group]')) {
+      out[g.dataset.group!] = [...g.querySelectorAll<HTMLElement>('[data-item]')].map((a) => a.dataset.item!);
+    }
+    return out;
+  });
+}
+
+function expectedModel(role: DemoRole, perms: string[], hidden: string[]): Record<string, string[]> {
+  const snapshot = { ...EMPTY_SNAPSHOT, tenantId: '1', role, permissions: new Set(perms) };
+  const gate = buildGateContext(snapshot, null, false);
+  const out: Record<string, string[]> = {};
+  for (const item of navigableItems({ gate, snapshotHasTenant: true }, hidden)) {
+    (out[item.group] ??= []).push(item.id);
+  }
+  return out;
+}
+
+test.describe('shell', () => {
+  for (const role of Object.keys(ROLE_ACCOUNTS) as DemoRole[]) {
+    test(`${role} sees exactly the groups and items of its access row`, async ({ page }) => {
+      await signIn(page, role);
+      await expect(page.getByTestId('page-title')).toBeVisible();
+      const answer = (await serviceGet(page, '/me/permissions')) as { data?: { permissions?: string[] }; permissions?: string[] };
+      const perms = (answer.data ?? answer).permissions ?? [];
+      let hidden: string[] = [];
+      if (role === 'resident') {
+        const sections = (await serviceGet(page, '/resident/sections')) as Record<string, unknown>;
+        hidden = hiddenFromAnswer((sections as { data?: unknown }).data ?? sections);
+      }
+      const expected = expectedModel(role, perms, hidden);
+      await expect.poll(() => sidebarModel(page)).toEqual(expected);
+      if (role === 'resident') expect(Object.keys(expected)).toEqual(['principal']);
+      else expect(Object.keys(expected).length).toBeGreaterThan(1);
+    });
+  }
+
+  test('a resident at /finance/receipts is refused and sent home', async ({ page }) => {
+    await signIn(page, 'resident');
+    await page.goto('/finance/receipts');
+    await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+    await page.getByRole('button', { name: 'Înapoi la Acasă' }).click();
+    await expect(page).toHaveURL(/\/dashboard$/);
+  });
+
+  test('switching association reloads permissions and re-creates the screen', async ({ page }) => {
+    await signIn(page, 'admin');
+    await page.goto('/admin/apartments');
+    await expect(page.getByTestId('page-title')).toContainText('Apartamente');
+    // A marker on the screen's root element disappears only if the screen is mounted again.
+    await page.locator('.dv-shell-content > *').first().evaluate((el) => el.setAttribute('data-marker', '1'));
+    const before = await page.evaluate(() => localStorage.getItem('domusvera.tenantId'));
+    const reload = page.waitForRequest((r) => r.url().endsWith('/me/permissions'));
+    await page.getByTestId('tenant-switcher').click();
+    const search = page.getByPlaceholder('Caută asociația…');
+    await search.fill('vila');
+    await search.press('Enter');
+    await reload;
+    const after = await page.evaluate(() => localStorage.getItem('domusvera.tenantId'));
+    expect(after).not.toBe(before);
+    await expect(page.getByTestId('tenant-switcher')).toContainText('Vila');
+    await expect(page.locator('[data-marker="1"]')).toHaveCount(0);
+    await expect(page).toHaveURL(/\/admin\/apartments$/);
+  });
+
+  test('picking May 2024 rewrites ?year=2024&month=3 without a new history entry', async ({ page }) => {
+    await signIn(page, 'admin');
+    await page.goto('/admin/distribution');
+    await page.goto('/admin/distribution?year=2024&month=3');
+    await expect(page.getByTestId('work-period')).toHaveText('Martie 2024');
+    await expect(page.getByTestId('page-title')).toContainText('Martie 2024');
+    const length = await page.evaluate(() => history.length);
+    await page.getByRole('button', { name: 'Luna următoare' }).click();
+    await page.getByRole('button', { name: 'Luna următoare' }).click();
+    await expect(page).toHaveURL(/\?year=2024&month=5$/);
+    await expect(page.getByTestId('work-period')).toHaveText('Mai 2024');
+    await expect(page.getByTestId('page-title')).toContainText('Mai 2024');
+    expect(await page.evaluate(() => history.length)).toBe(length);
+    await page.goBack();
+    await expect(page).toHaveURL(/\/admin\/distribution$/);
+  });
+
+  test('the palette finds "chitanțe" typed as "chitante" and opens it with Enter', async ({ page }) => {
+    await signIn(page, 'admin');
+    const opener = page.getByRole('button', { name: 'Caută o funcție' });
+    await opener.focus();
+    await page.keyboard.press('Control+k');
+    const field = page.getByPlaceholder('Caută funcții: liste, chitanțe, d112…');
+    await expect(field).toBeFocused();
+    await field.fill('chitante');
+    await expect(page.getByRole('option').first()).toContainText('Chitanțe');
+    await field.press('Enter');
+    await expect(page).toHaveURL(/\/finance\/receipts$/);
+    await expect(page.getByTestId('page-title')).toContainText('Chitanțe');
+    await expect(opener).toBeFocused();
+    await page.keyboard.press('Control+k');
+    await page.getByPlaceholder('Caută funcții: liste, chitanțe, d112…').fill('zzzz');
+    await expect(page.getByText('Niciun rezultat pentru „zzzz”')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('dialog', { name: 'Caută o funcție din meniu' })).toHaveCount(0);
+  });
+
+  test('narrow layout: drawer and bottom bar at 699 px, sidebar back at 700 px', async ({ page }) => {
+    await page.setViewportSize({ width: 699, height: 800 });
+    await signIn(page, 'admin');
+    const bar = page.getByRole('navigation', { name: 'Destinații principale' });
+    await expect(bar).toBeVisible();
+    await expect(bar.getByRole('link')).toHaveText(['Acasă', 'Facturi', 'Încasează', 'Mesaje']);
+    await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
+    await page.getByRole('button', { name: 'Deschide meniul' }).click();
+    await expect(page.locator('.dv-shell-drawer')).toHaveClass(/is-open/);
+    await page.locator('.dv-shell-drawer [data-item="apartamente"]').click();
+    await expect(page).toHaveURL(/\/admin\/apartments$/);
+    await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
+    await bar.getByRole('button', { name: 'Mai mult' }).click();
+    await expect(page.locator('.dv-shell-drawer')).toHaveClass(/is-open/);
+    await page.keyboard.press('Escape');
+    await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
+    await page.setViewportSize({ width: 700, height: 800 });
+    await expect(bar).toHaveCount(0);
+    await expect(page.locator('.dv-sidebar')).toBeVisible();
+  });
+
+  test('the theme toggle persists across a reload without a light first frame', async ({ page }) => {
+    await signIn(page, 'admin');
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
+    await page.keyboard.press('Control+Shift+D');
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+    // Record the theme in force when the body starts, before any module of the interface has run.
+    await page.addInitScript(() => {
+      const observer = new MutationObserver(() => {
+        if (!document.body) return;
+        (window as unknown as { __firstTheme?: string | null }).__firstTheme = document.documentElement.getAttribute('data-theme');
+        observer.disconnect();
+      });
+      observer.observe(document, { childList: true, subtree: true });
+    });
+    await page.reload();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+    expect(await page.evaluate(() => (window as unknown as { __firstTheme?: string }).__firstTheme)).toBe('dark');
+    await page.getByTestId('theme-toggle').click();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
+    expect(await page.evaluate(() => localStorage.getItem('domusvera.theme'))).toBe('light');
+  });
+});
