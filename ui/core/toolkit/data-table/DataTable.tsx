@@ -1,6 +1,6 @@
 // The data table: column fitting, sorting, selection, keyboard cursor, totals row and
 // virtualised rows with a fixed row height.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { CSSProperties, KeyboardEvent, MouseEvent, MutableRefObject, ReactNode, RefObject, UIEvent } from 'react';
 import { Checkbox } from '../form/fields';
 import { Icon } from '../icons';
@@ -9,7 +9,7 @@ import type { Tone } from '../tones';
 import { toneColor, toneTint } from '../tones';
 import { CAP_TOGGLE_WIDTH, CHECK_COLUMN_WIDTH, PRIORITY_RANK, fitColumns, frozenColumnCount } from './fit';
 import type { FitColumn } from './fit';
-import { measureText } from './measure';
+import { measureText, measureVersion, subscribeMeasure } from './measure';
 import { nextSort, sortRows } from './sort';
 import type { RowKey } from './selection';
 import type { Column, SortState } from './types';
@@ -116,12 +116,12 @@ export function DataTable<T>(props: DataTableProps<T>) {
     if (!column.sortValue) return;
     const next = nextSort(sort, column.key, column.descFirst, sortRemovable);
     if (props.sort === undefined) setOwnSort(next);
-    onSortChange(next);
+    props.onSortChange?.(next);
   };
-  const onSortChange = (next: SortState | null) => props.onSortChange?.(next);
 
   // Column fitting.
   const [expanded, setExpanded] = useState(false);
+  const fontsVersion = useSyncExternalStore(subscribeMeasure, measureVersion, measureVersion);
   const fitInput: FitColumn[] = useMemo(() => columns.map((c) => ({
     key: c.key,
     label: columnLabel(c),
@@ -138,7 +138,7 @@ export function DataTable<T>(props: DataTableProps<T>) {
   })), [columns]);
   const fit = useMemo(() => fitColumns({
     columns: fitInput, tableWidth: outerSize.width, selectable, maxVisibleColumns, expanded, measure: measureText,
-  }), [fitInput, outerSize.width, selectable, maxVisibleColumns, expanded]);
+  }), [fitInput, outerSize.width, selectable, maxVisibleColumns, expanded, fontsVersion]);
 
   const hiddenKey = fit.hidden.join('\u0000');
   const hiddenReport = useRef<string | null>(null);

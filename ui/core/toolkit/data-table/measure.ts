@@ -4,6 +4,18 @@
 import type { FontKind } from './fit';
 
 const cache = new Map<string, number>();
+let version = 0;
+const listeners = new Set<() => void>();
+
+/** Increases whenever the cache is cleared, so tables fit their columns again. */
+export function measureVersion(): number {
+  return version;
+}
+
+export function subscribeMeasure(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
 let context: CanvasRenderingContext2D | null | undefined;
 let fontsHooked = false;
 
@@ -23,7 +35,7 @@ function canvasContext(): CanvasRenderingContext2D | null {
   context = document.createElement('canvas').getContext('2d');
   if (!fontsHooked && document.fonts?.ready) {
     fontsHooked = true;
-    document.fonts.ready.then(() => cache.clear()).catch(() => undefined);
+    document.fonts.ready.then(clearMeasureCache).catch(() => undefined);
   }
   return context;
 }
@@ -50,4 +62,6 @@ export function measureText(kind: FontKind, text: string): number {
 
 export function clearMeasureCache() {
   cache.clear();
+  version++;
+  for (const listener of listeners) listener();
 }
