@@ -50,6 +50,9 @@ async function benchDataTable(count: number, sortKey = 'debt') {
   const mount = document.createElement('div');
   host.appendChild(mount);
   const root = createRoot(mount);
+  const gc = (window as unknown as { gc?: () => void }).gc;
+  // Collect the generated rows' garbage first, so that it is not charged to the table.
+  gc?.();
 
   const t0 = performance.now();
   flushSync(() => root.render(<DataTable rows={rows} columns={columns} rowKey={(r) => r.id} selectable ariaLabel="bench" height={720} />));
@@ -57,6 +60,7 @@ async function benchDataTable(count: number, sortKey = 'debt') {
   const render = performance.now() - t0;
 
   await new Promise((resolve) => setTimeout(resolve, 0));
+  gc?.();
   const header = mount.querySelector(`[role="columnheader"][aria-sort] button`) as HTMLButtonElement;
   const target = Array.from(mount.querySelectorAll<HTMLElement>('[role="columnheader"]')).find((h) => h.textContent?.includes(
     columns.find((c) => c.key === sortKey)!.header as string,

@@ -12,10 +12,14 @@ const PLAIN = /^[a-z0-9 .]*$/;
 
 type Key = number | boolean | string;
 
+const ASCII = /^[\x00-\x7f]*$/;
+
 /** The comparable form of a non-empty value: numbers and booleans as they are, anything else folded text. */
 function sortKey(value: unknown): Key {
   if (typeof value === 'number' || typeof value === 'boolean') return value;
-  return foldText(String(value));
+  const text = String(value);
+  // ASCII has no marks to remove: only the (much slower) normalisation is skipped.
+  return ASCII.test(text) ? text.toLowerCase() : foldText(text);
 }
 
 const isDigit = (c: number) => c >= 48 && c <= 57;
