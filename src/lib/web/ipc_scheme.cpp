@@ -27,29 +27,45 @@ HeaderList cors_headers(const ipc::Request& request) {
             {"Vary", "Origin"}};
 }
 
-// Reads a request body stream to its end without blocking the main loop.
+// Reads a request body to its end on a worker thread (the engine's body stream is blocking),
+// in large chunks, then continues on the main thread.
 struct BodyRead {
     std::shared_ptr<WebKitURISchemeRequest> request;
     ipc::Request ipc_request;
     util::GObjectPtr<GInputStream> stream;
-    util::GObjectPtr<GOutputStream> sink;
     std::function<void(WebKitURISchemeRequest*, ipc::Request)> done;
+    bool failed = false;
 };
 
-void on_body_spliced(GObject* source, GAsyncResult* result, gpointer user_data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(user_data));
+void read_body_in_thread(GTask*, gpointer, gpointer task_data, GCancellable*) {
+    auto* read = static_cast<BodyRead*>(task_data);
+    constexpr gsize kChunk = 1 << 20;
+    std::string& body = read->ipc_request.body;
+    for (;;) {
+        const auto used = body.size();
+        body.resize(used + kChunk);
+        gsize n = 0;
+        GError* error = nullptr;
+        const bool ok = g_input_stream_read_all(read->stream.get(), body.data() + used, kChunk, &n, nullptr, &error);
+        body.resize(used + n);
+        if (!ok) {
+            g_clear_error(&error);
+            read->failed = true;
+            return;
+        }
+        if (n < kChunk) return;
+    }
+}
+
+void on_body_read(GObject*, GAsyncResult* result, gpointer) {
+    auto* read = static_cast<BodyRead*>(g_task_get_task_data(G_TASK(result)));
     util::guarded("ipc body", [&] {
-        GError* raw_error = nullptr;
-        const gssize n = g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
-        util::GErrorPtr error(raw_error);
-        if (n < 0) {
+        platform::test_log("ipc-body-read " + std::to_string(read->ipc_request.body.size()));
+        if (read->failed) {
             finish_request(read->request.get(), 400, "text/plain; charset=utf-8",
                            "Cererea nu a putut fi citită.", cors_headers(read->ipc_request));
             return;
         }
-        auto* memory = G_MEMORY_OUTPUT_STREAM(read->sink.get());
-        const auto* data = static_cast<const char*>(g_memory_output_stream_get_data(memory));
-        read->ipc_request.body.assign(data ? data : "", g_memory_output_stream_get_data_size(memory));
         read->done(read->request.get(), std::move(read->ipc_request));
     });
 }
@@ -103,12 +119,11 @@ void IpcScheme::handle(WebKitURISchemeRequest* request) {
         return;
     }
     auto* read = new BodyRead{util::shared_ref(request), std::move(ipc_request), std::move(body),
-                              util::GObjectPtr<GOutputStream>(g_memory_output_stream_new_resizable()),
                               [this](WebKitURISchemeRequest* r, ipc::Request req) { dispatch(r, std::move(req)); }};
-    g_output_stream_splice_async(read->sink.get(), read->stream.get(),
-                                 static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                       G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                                 G_PRIORITY_DEFAULT, nullptr, on_body_spliced, read);
+    GTask* task = g_task_new(nullptr, nullptr, on_body_read, nullptr);
+    g_task_set_task_data(task, read, [](gpointer p) { delete static_cast<BodyRead*>(p); });
+    g_task_run_in_thread(task, read_body_in_thread);
+    g_object_unref(task);
 }
 
 void IpcScheme::dispatch(WebKitURISchemeRequest* request, ipc::Request ipc_request) {

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Host benchmarks (figures only, never a pass/fail on time):
+#  1. cold start until the start document has painted, against WebKitGTK's MiniBrowser loading
+#     the same interface build from a loopback server; median of several runs;
+#  2. 50 MB through open_bytes (page → host → file) against cp of the same bytes.
+# usage: bench/host/run.sh [build-dir]   (RUNS=5 by default)
+set -uo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" 2>/dev/null && pwd) || { echo "no build folder"; exit 1; }
+RUNS=${RUNS:-5}
+
+if [ -z "${DV_BENCH_INNER:-}" ]; then
+  exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    dbus-run-session -- env DV_BENCH_INNER=1 bash "$0" "$BUILD" 2> /dev/null
+fi
+
+BIN=$BUILD/bin/domusvera
+SERVER=$BUILD/bin/domusvera-test-server
+MINIBROWSER=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
+DIST=${DOMUSVERA_UI_DIST:-$ROOT/ui/dist}
+WORK=$(mktemp -d /tmp/domusvera-bench-XXXXXX)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+now_ms() { date +%s%3N; }
+median() { sort -n | awk '{a[NR]=$1} END {if (NR==0) {print "n/a"} else if (NR%2) {print a[(NR+1)/2]} else {print (a[NR/2]+a[NR/2+1])/2}}'; }
+
+for f in "$BIN" "$SERVER"; do [ -x "$f" ] || { echo "missing $f (build first)"; exit 1; }; done
+
+# The same interface build for both programs, each told to report its first painted frame
+# (two animation frames after load) to the loopback server.
+mkdir -p "$WORK/site" "$WORK/home" "$WORK/tmp"
+cp -r "$DIST"/. "$WORK/site/"
+"$SERVER" "$WORK/site" > "$WORK/server.out" &
+pids+=($!)
+port=""
+for _ in $(seq 1 50); do
+  port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$WORK/server.out"); [ -n "$port" ] && break; sleep 0.1
+done
+PAINT_JS="addEventListener('load',()=>requestAnimationFrame(()=>requestAnimationFrame(()=>fetch('http://127.0.0.1:$port/painted').catch(()=>{}))));"
+echo "if (window === window.top) { $PAINT_JS }" > "$WORK/paint-probe.js"
+sed -i "s#<head>#<head><script>$PAINT_JS</script>#" "$WORK/site/index.html"
+
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache XDG_CONFIG_HOME=$WORK/home/config
+export TMPDIR=$WORK/tmp DOMUSVERA_API_BASE=http://127.0.0.1:9/api/v1
+
+painted_after() {  # painted_after <start ms> <count before>: ms from start to the next "painted" line
+  local start=$1 before=$2 deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    local n; n=$(grep -c '^painted' "$WORK/server.out")
+    if [ "$n" -gt "$before" ]; then
+      echo $(( $(grep '^painted' "$WORK/server.out" | sed -n "$((before + 1))p" | cut -d' ' -f2) - start ))
+      return 0
+    fi
+    sleep 0.01
+  done
+  return 1
+}
+run_once() {  # run_once <command...>: prints ms until painted
+  local before; before=$(grep -c '^painted' "$WORK/server.out")
+  local start; start=$(now_ms)
+  "$@" > /dev/null 2>&1 &
+  local pid=$!
+  local status=0
+  painted_after "$start" "$before" || status=1
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  sleep 0.5
+  return $status
+}
+
+host_times=(); mini_times=()
+for i in $(seq 1 "$RUNS"); do
+  t=$(DOMUSVERA_TEST_LOG=$WORK/host.log DOMUSVERA_TEST_PROBE=$WORK/paint-probe.js run_once "$BIN") && host_times+=("$t")
+  if [ -x "$MINIBROWSER" ]; then
+    t=$(run_once "$MINIBROWSER" --geometry=1440x900 "http://127.0.0.1:$port/index.html") && mini_times+=("$t")
+  fi
+done
+host_median=$(printf '%s\n' "${host_times[@]}" | median)
+echo "cold start to painted start document, domusvera:  median ${host_median} ms  (runs: ${host_times[*]})"
+if [ ${#mini_times[@]} -gt 0 ]; then
+  mini_median=$(printf '%s\n' "${mini_times[@]}" | median)
+  echo "cold start to painted start document, MiniBrowser: median ${mini_median} ms  (runs: ${mini_times[*]})"
+  awk -v a="$host_median" -v b="$mini_median" 'BEGIN { if (b > 0) printf "ratio domusvera / MiniBrowser: %.2f (target <= 1.2)\n", a / b }'
+else
+  echo "MiniBrowser not found at $MINIBROWSER (package libwebkit2gtk-4.1-0)"
+fi
+
+# 50 MB through open_bytes: the page builds the bytes, then times each call end to end.
+# With the test log on, the opener only records the file instead of starting a viewer.
+cat > "$WORK/bytes-probe.js" <<JS
+if (window === window.top && location.protocol === 'dvapp:') addEventListener('load', async () => {
+  const bytes = new Uint8Array(50 * 1024 * 1024);
+  for (let i = 0; i < bytes.length; i += 4096) bytes[i] = i & 255;
+  const times = [];
+  for (let i = 0; i < $RUNS; i++) {
+    const t0 = performance.now();
+    const r = await fetch('dvipc://localhost/open_bytes', { method: 'POST',
+      headers: { 'content-type': 'application/octet-stream', 'x-filename': 'bench.pdf' }, body: bytes });
+    await r.text();
+    times.push(Math.round(performance.now() - t0) + (r.status === 200 ? '' : '!' + r.status));
+  }
+  fetch('dvipc://localhost/__test/log', { method: 'POST', headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ open_bytes_ms: times.join(' ') }) });
+});
+JS
+DOMUSVERA_TEST_LOG=$WORK/bytes.log DOMUSVERA_TEST_PROBE=$WORK/bytes-probe.js "$BIN" > /dev/null 2>&1 &
+bin_pid=$!
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ] && ! grep -q open_bytes_ms "$WORK/bytes.log" 2>/dev/null; do sleep 0.2; done
+kill "$bin_pid" 2>/dev/null; wait "$bin_pid" 2>/dev/null
+open_runs=$(grep -o '"open_bytes_ms":"[^"]*"' "$WORK/bytes.log" 2>/dev/null | cut -d'"' -f4)
+open_median=$(tr ' ' '\n' <<<"$open_runs" | grep -E '^[0-9]+$' | median)
+echo "50 MB through open_bytes: median ${open_median} ms  (runs: ${open_runs:-none})"
+
+head -c $((50 * 1024 * 1024)) /dev/zero > "$WORK/source.bin"
+cp_times=()
+for i in $(seq 1 "$RUNS"); do
+  s=$(date +%s%N); cp "$WORK/source.bin" "$WORK/tmp/copy.bin"; e=$(date +%s%N)
+  cp_times+=($(( (e - s) / 1000000 )))
+done
+cp_median=$(printf '%s\n' "${cp_times[@]}" | median)
+echo "50 MB with cp:            median ${cp_median} ms  (runs: ${cp_times[*]})"
+awk -v a="$open_median" -v b="$cp_median" 'BEGIN { if (b > 0 && a == a + 0) printf "ratio open_bytes / cp: %.2f (target <= 2)\n", a / b }'
