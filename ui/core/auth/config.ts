@@ -31,5 +31,5 @@ export function demoDomain(): string {
 }
 
 export const googleStartUrl = (): string => `${siteUrl()}/desktop/auth/google`;
-export const privacyPolicyUrl = (): string => `${siteUrl()}/privacy`;
-export const dataProtectionPolicyUrl = (): string => `${siteUrl()}/gdpr`;
+export const privacyPolicyUrl = (): string => `${siteUrl()}/politica-de-confidentialitate`;
+export const dataProtectionPolicyUrl = (): string => `${siteUrl()}/politica-gdpr`;
