@@ -6,6 +6,7 @@
 
 #include "app/service.h"
 #include "handlers/handlers.h"
+#include "handlers/registry_handlers.h"
 #include "http/server.h"
 #include "store/database.h"
 
@@ -78,6 +79,22 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   // Association registry.
   s.Get(v1 + "/apartments", api(svc, h::list_apartments));
   s.Get(v1 + R"(/apartments/(\d+))", api(svc, h::show_apartment));
+  s.Post(v1 + "/apartments", api(svc, h::create_apartment));
+  s.Put(v1 + R"(/apartments/(\d+))", api(svc, h::update_apartment));
+  s.Delete(v1 + R"(/apartments/(\d+))", api(svc, h::deactivate_apartment));
+  s.Post(v1 + R"(/apartments/(\d+)/person-declaration)", api(svc, h::declare_persons));
+  s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident));
+  s.Get(v1 + R"(/apartments/(\d+)/ledger)", api(svc, h::apartment_ledger));
+  s.Put(v1 + R"(/apartments/(\d+)/paperless)", api(svc, h::set_apartment_paperless));
+  s.Get(v1 + "/paperless/summary", api(svc, h::paperless_summary));
+  s.Get(v1 + "/messages/staircases", api(svc, h::message_staircases));
+
+  // Expense columns and meter types.
+  s.Get(v1 + "/expense-categories", api(svc, h::list_expense_categories));
+  s.Post(v1 + "/expense-categories", api(svc, h::create_expense_category));
+  s.Put(v1 + R"(/expense-categories/(\d+))", api(svc, h::update_expense_category));
+  s.Delete(v1 + R"(/expense-categories/(\d+))", api(svc, h::delete_expense_category));
+  s.Get(v1 + "/utility-types", api(svc, h::list_utility_types));
 
   // Test helpers (loopback only).
   s.Get("/__test/outbox", api(svc, h::test_outbox));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/tokens.h"
+#include "seed/registry_seed.h"
 #include "store/apartments_repository.h"
 #include "store/tenants_repository.h"
 #include "store/users_repository.h"
@@ -224,7 +225,8 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
     owner.move_in_date = "2018-03-01";
     apartments.add_resident(villa.id, owner);
   }
-  (void)today;
+  seed_registry(db, demo.id, today);
+  seed_registry(db, villa.id, today);
   tx.commit();
 }
 

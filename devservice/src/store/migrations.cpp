@@ -1,5 +1,7 @@
 #include "store/migrations.h"
 
+#include "store/registry_migrations.h"
+
 #include <string>
 #include <vector>
 
@@ -135,6 +137,10 @@ CREATE TABLE invitations (
   created_at INTEGER NOT NULL
 );
 )SQL",
+    // 4: the apartments' account sheets and person declarations.
+    kApartmentLedgerMigration,
+    // 5: meter types and expense columns.
+    kExpenseCategoriesMigration,
 };
 
 }  // namespace

@@ -1,0 +1,310 @@
+// The register's write side: create, update (merging the members sent), deactivate, person
+// declarations, the initial owner, the paperless flag, the account sheet and the staircase list.
+// Only admin, president and administrator write; every rule the interface checks is checked here too.
+#include <charconv>
+#include <cmath>
+
+#include "app/service.h"
+#include "domain/tokens.h"
+#include "domain/validation.h"
+#include "handlers/presenters.h"
+#include "handlers/registry_handlers.h"
+#include "http/access.h"
+#include "http/body.h"
+#include "store/apartments_write_repository.h"
+#include "store/tenants_repository.h"
+#include "store/users_repository.h"
+
+namespace dv::handlers {
+
+using http::HttpError;
+using nlohmann::json;
+
+namespace {
+
+void require_writer(const http::TenantAccess& access) { http::require_role(access, {"admin", "president", "administrator"}); }
+
+std::int64_t path_id(const Request& req) {
+  std::int64_t id = 0;
+  const std::string raw = req.matches[1];
+  std::from_chars(raw.data(), raw.data() + raw.size(), id);
+  return id;
+}
+
+store::ApartmentRow load(Service& service, const http::TenantAccess& access, std::int64_t id) {
+  auto a = store::ApartmentsRepository(service.db()).find(access.tenant.id, id);
+  if (!a) throw HttpError(404, "Apartamentul nu a fost găsit.");
+  return *a;
+}
+
+// The request body read twice: through Body for texts, flags and integers, raw for presence and numbers.
+struct Fields {
+  explicit Fields(const Request& req) : body(req) {
+    raw = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    if (!raw.is_object()) raw = json::object();
+  }
+  bool has(const std::string& f) const { return raw.contains(f); }
+  // A number or a decimal string; absent or null gives nothing.
+  std::optional<double> number(const std::string& f, const std::string& message) {
+    auto it = raw.find(f);
+    if (it == raw.end() || it->is_null()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+      const auto& s = it->get_ref<const std::string&>();
+      double v = 0;
+      auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec == std::errc() && end == s.data() + s.size() && std::isfinite(v)) return v;
+    }
+    body.fail(f, message);
+    return std::nullopt;
+  }
+  http::Body body;
+  json raw;
+};
+
+// Applies the members present in the body onto the row and checks the result.
+void apply(Fields& f, store::ApartmentRow& a, Service& service, const http::TenantAccess& access, bool creating) {
+  store::ApartmentsWriteRepository repo(service.db());
+  if (creating || f.has("number")) {
+    auto number = domain::trim(f.body.required_text("number", "Scrie numărul apartamentului."));
+    if (domain::utf8_length(number) > 20) f.body.fail("number", "Numărul nu poate depăși 20 de caractere.");
+    a.number = number;
+  }
+  if (f.has("type")) {
+    auto type = f.body.text("type").value_or("apartment");
+    if (type != "apartment" && type != "commercial") f.body.fail("type", "Tipul trebuie să fie apartament sau spațiu comercial.");
+    else a.type = type;
+  }
+  if (f.has("building_id")) {
+    a.building_id = f.body.integer("building_id");
+    if (a.building_id && !repo.building_exists(access.tenant.id, *a.building_id)) {
+      f.body.fail("building_id", "Blocul ales nu aparține asociației.");
+      a.building_id.reset();
+    }
+  }
+  if (f.has("staircase_id")) {
+    a.staircase_id = f.body.integer("staircase_id");
+    if (a.staircase_id) {
+      auto s = repo.staircase(access.tenant.id, *a.staircase_id);
+      if (!s) f.body.fail("staircase_id", "Scara aleasă nu aparține asociației.");
+      else if (f.has("building_id") && a.building_id && *a.building_id != s->building_id)
+        f.body.fail("staircase_id", "Scara aleasă nu ține de blocul ales.");
+      else a.building_id = s->building_id;
+    }
+  }
+  if (f.has("floor")) {
+    a.floor = f.body.integer("floor");
+    if (a.floor && (*a.floor < -5 || *a.floor > 100)) f.body.fail("floor", "Etajul trebuie să fie între −5 și 100.");
+  }
+  if (f.has("rooms")) {
+    a.rooms = f.body.integer("rooms");
+    if (a.rooms && (*a.rooms < 1 || *a.rooms > 20)) f.body.fail("rooms", "Camerele: între 1 și 20.");
+  }
+  if (f.has("surface_mp")) {
+    const std::string message =
+        "Suprafața trebuie să fie mai mare decât 0 și cel mult 9.999,99 m² (lasă gol dacă nu o știi).";
+    a.surface_mp = f.number("surface_mp", message);
+    if (a.surface_mp && (*a.surface_mp <= 0 || *a.surface_mp > 9999.99)) f.body.fail("surface_mp", message);
+  }
+  if (f.has("shares")) {
+    a.shares = f.number("shares", "Cota-parte nu pare un număr.");
+    if (a.shares) {
+      if (*a.shares < 0 || *a.shares > 100) f.body.fail("shares", "Cota-parte trebuie să fie între 0 și 100%.");
+      a.shares = std::round(*a.shares * 10000.0) / 10000.0;
+    }
+  }
+  if (f.has("is_exempt")) a.is_exempt = f.body.boolean("is_exempt").value_or(false);
+  if (f.has("exempt_reason")) {
+    auto reason = f.body.text("exempt_reason");
+    if (reason) reason = domain::trim(*reason);
+    if (reason && domain::utf8_length(*reason) > 500) f.body.fail("exempt_reason", "Motivul nu poate depăși 500 de caractere.");
+    a.exempt_reason = reason && !reason->empty() ? reason : std::nullopt;
+  }
+  if (!a.is_exempt) a.exempt_reason.reset();
+  if (f.has("hot_water_disconnected")) a.hot_water_disconnected = f.body.boolean("hot_water_disconnected").value_or(false);
+  if (f.has("heating_disconnected")) a.heating_disconnected = f.body.boolean("heating_disconnected").value_or(false);
+
+  if (!f.body.has_errors() && !a.number.empty() &&
+      repo.number_taken(access.tenant.id, a.number, a.staircase_id, a.building_id,
+                        creating ? std::nullopt : std::optional<std::int64_t>(a.id))) {
+    f.body.fail("number", "Există deja apartamentul " + a.number + " pe această scară.");
+  }
+  f.body.throw_if_errors();
+}
+
+std::string current_period(Service& service) {
+  return domain::bucharest_date(service.clock().now()).substr(0, 7);
+}
+
+}  // namespace
+
+Reply create_apartment(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  Fields f(req);
+  store::ApartmentRow a;
+  a.tenant_id = access.tenant.id;
+  apply(f, a, service, access, true);
+  a.id = store::ApartmentsRepository(service.db()).create(a);
+  return {201, {{"data", apartment_json(load(service, access, a.id))}}};
+}
+
+Reply update_apartment(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  auto a = load(service, access, path_id(req));
+  Fields f(req);
+  apply(f, a, service, access, false);
+  store::ApartmentsWriteRepository(service.db()).update(a);
+  return {200, {{"data", apartment_json(load(service, access, a.id))}}};
+}
+
+Reply deactivate_apartment(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  auto a = load(service, access, path_id(req));
+  store::ApartmentsWriteRepository(service.db()).deactivate(access.tenant.id, a.id);
+  return {200, {{"message", "Apartamentul " + a.number + " a fost dezactivat."}}};
+}
+
+Reply declare_persons(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  auto a = load(service, access, path_id(req));
+  http::Body body(req);
+  auto count = body.integer("persons_count");
+  if (!body.has_errors() && !count) body.fail("persons_count", "Persoanele declarate: un număr întreg.");
+  if (count && (*count < 0 || *count > 50)) body.fail("persons_count", "Persoanele declarate: între 0 și 50.");
+  body.throw_if_errors();
+  store::ApartmentsWriteRepository(service.db())
+      .declare_persons(access.tenant.id, a.id, current_period(service), *count, service.clock().now());
+  return {201, {{"data", {{"apartment_id", a.id}, {"persons_count", *count}, {"period", current_period(service)}}}}};
+}
+
+Reply add_apartment_resident(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  auto a = load(service, access, path_id(req));
+  http::Body body(req);
+  store::ResidentRow r;
+  r.apartment_id = a.id;
+  r.first_name = domain::trim(body.required_text("first_name", "Scrie prenumele proprietarului."));
+  r.last_name = body.text("last_name");
+  if (r.last_name) r.last_name = domain::trim(*r.last_name);
+  if (r.last_name && r.last_name->empty()) r.last_name.reset();
+  if (domain::utf8_length(r.first_name) > 100) body.fail("first_name", "Prenumele nu poate depăși 100 de caractere.");
+  if (r.last_name && domain::utf8_length(*r.last_name) > 100) body.fail("last_name", "Numele nu poate depăși 100 de caractere.");
+  r.is_owner = body.boolean("is_owner").value_or(false);
+  r.is_primary_contact = body.boolean("is_primary_contact").value_or(false);
+  r.quality = body.text("quality").value_or("owner");
+  r.move_in_date = body.text("move_in_date");
+  const bool create_account = body.boolean("create_account").value_or(false);
+  auto email = body.text("email");
+  if (email) email = domain::trim(*email);
+  if ((create_account || (email && !email->empty())) && !(email && domain::is_valid_email(*email)))
+    body.fail("email", "Adresa de e-mail nu pare corectă.");
+  body.throw_if_errors();
+  if (email && !email->empty()) r.email = email;
+
+  store::ApartmentsRepository apartments(service.db());
+  store::Transaction tx(service.db());
+  apartments.add_resident(access.tenant.id, r);
+  if (create_account) {
+    // The account gets a generated password, sent by mail (kept in the test outbox); an existing
+    // account is only linked and given the resident role in this association.
+    store::UsersRepository users(service.db());
+    auto existing = users.find_by_email(*email);
+    std::int64_t user_id = 0;
+    if (existing) {
+      user_id = existing->id;
+    } else {
+      const std::string password = domain::random_token().substr(0, 12);
+      store::UserRow u;
+      u.name = r.last_name ? *r.last_name + " " + r.first_name : r.first_name;
+      u.email = *email;
+      u.password_hash = domain::hash_password(password);
+      u.created_at = service.clock().now();
+      user_id = users.create(u);
+      service.outbox().send(*email, "Contul tău DomusVera",
+                            "Ți-am creat un cont pentru " + access.tenant.name + ". Adresa: " + *email +
+                                "\nParola: " + password + "\nSchimb-o după prima conectare.",
+                            service.now_text());
+    }
+    store::TenantsRepository tenants(service.db());
+    bool member = false;
+    for (const auto& m : tenants.memberships_of(user_id)) member = member || m.tenant.id == access.tenant.id;
+    if (!member) tenants.set_membership(user_id, access.tenant.id, "resident", service.clock().now());
+    apartments.link_user(a.id, user_id);
+  }
+  tx.commit();
+  return {201, {{"data", apartment_json(load(service, access, a.id))}}};
+}
+
+Reply apartment_ledger(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  // Residents reach only their own apartments' sheets.
+  std::optional<std::int64_t> only;
+  if (!access.platform_admin && access.role == "resident") only = caller.user.id;
+  auto a = store::ApartmentsRepository(service.db()).find(access.tenant.id, path_id(req), only);
+  if (!a) throw HttpError(404, "Apartamentul nu a fost găsit.");
+  auto entries = store::ApartmentsWriteRepository(service.db()).ledger(access.tenant.id, a->id);
+  // The closing balance is the apartment's balance; the opening balance is what the entries leave.
+  std::int64_t movement = 0;
+  for (const auto& e : entries) movement += e.debit_bani - e.credit_bani;
+  std::int64_t running = a->balance_bani - movement;
+  const double opening = static_cast<double>(running) / 100.0;
+  json list = json::array();
+  for (const auto& e : entries) {
+    running += e.debit_bani - e.credit_bani;
+    list.push_back({{"id", e.id},
+                    {"date", e.date},
+                    {"description", e.description},
+                    {"debit", static_cast<double>(e.debit_bani) / 100.0},
+                    {"credit", static_cast<double>(e.credit_bani) / 100.0},
+                    {"balance", static_cast<double>(running) / 100.0}});
+  }
+  return {200,
+          {{"data",
+            {{"opening_balance", opening},
+             {"closing_balance", static_cast<double>(a->balance_bani) / 100.0},
+             {"entries", list}}}}};
+}
+
+Reply set_apartment_paperless(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  auto a = load(service, access, path_id(req));
+  http::Body body(req);
+  auto paperless = body.boolean("paperless");
+  if (!body.has_errors() && !paperless) body.fail("paperless", "Alege dacă fluturașul se trimite doar online.");
+  body.throw_if_errors();
+  store::ApartmentsWriteRepository(service.db()).set_paperless(access.tenant.id, a.id, *paperless);
+  return {200, {{"data", {{"id", a.id}, {"paperless_slips", *paperless}}}}};
+}
+
+Reply paperless_summary(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  if (!access.platform_admin && access.role == "resident") throw HttpError(403, "Nu ai acces la această informație.");
+  auto [paperless, total] = store::ApartmentsWriteRepository(service.db()).paperless_counts(access.tenant.id);
+  return {200, {{"paperless", paperless}, {"total", total}}};
+}
+
+Reply message_staircases(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  if (!access.platform_admin && access.role == "resident") throw HttpError(403, "Nu ai acces la această informație.");
+  json data = json::array();
+  for (const auto& s : store::ApartmentsWriteRepository(service.db()).staircases(access.tenant.id))
+    data.push_back({{"id", s.id}, {"name", s.name}, {"building_id", s.building_id}, {"building_name", s.building_name}});
+  return {200, {{"data", data}}};
+}
+
+}  // namespace dv::handlers

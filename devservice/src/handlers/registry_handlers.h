@@ -1,0 +1,27 @@
+// Entry points of the register's write side (apartments_write.cpp) and of the expense columns
+// (expense_categories.cpp). routes.cpp maps paths to them.
+#pragma once
+
+#include "handlers/handlers.h"
+
+namespace dv::handlers {
+
+// apartments_write.cpp
+Reply create_apartment(Service&, const Request&);
+Reply update_apartment(Service&, const Request&);
+Reply deactivate_apartment(Service&, const Request&);
+Reply declare_persons(Service&, const Request&);
+Reply add_apartment_resident(Service&, const Request&);
+Reply apartment_ledger(Service&, const Request&);
+Reply set_apartment_paperless(Service&, const Request&);
+Reply paperless_summary(Service&, const Request&);
+Reply message_staircases(Service&, const Request&);
+
+// expense_categories.cpp
+Reply list_expense_categories(Service&, const Request&);
+Reply create_expense_category(Service&, const Request&);
+Reply update_expense_category(Service&, const Request&);
+Reply delete_expense_category(Service&, const Request&);
+Reply list_utility_types(Service&, const Request&);
+
+}  // namespace dv::handlers
