@@ -36,8 +36,9 @@ std::string token_hash(const std::string& token) {
 
 std::string hash_password(const std::string& password) {
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  // Argon2id with 2 passes over 19 MiB: the commonly recommended minimum, which keeps a sign-in well
+  // under a second on a busy machine.
+  if (crypto_pwhash_str(out, password.data(), password.size(), 2, 19u * 1024u * 1024u) != 0) {
     throw std::runtime_error("password hashing ran out of memory");
   }
   return out;

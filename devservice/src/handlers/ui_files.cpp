@@ -63,6 +63,11 @@ void serve_ui(Service& service, const Request& req, Response& res) {
         return;
       }
     }
+    // Browsers ask for an icon on every page, including the service's own; without one, say so quietly.
+    if (path == "/favicon.ico") {
+      res.status = 204;
+      return;
+    }
     // A missing file with an extension (a script, an image) is a 404, not the start document.
     if (fs::path(path).has_extension() && fs::path(path).extension() != ".html") {
       http::write_error(res, 404, "Fișierul nu există.");
