@@ -197,10 +197,11 @@ TEST_F(RegisterWriteTest, ExpenseColumnsCreateOrderHideAndDeactivate) {
   }
 
   EXPECT_EQ(send("DELETE", "/expense-categories/" + id, nullptr, admin).status, 200);
-  bool kept = false;
-  for (const auto& c : api("GET", "/expense-categories", nullptr, admin, "1").body["data"])
-    if (std::to_string(c["id"].get<int>()) == id) kept = c["is_active"] == false;
-  EXPECT_TRUE(kept);
+  int kept = 0;
+  auto after = api("GET", "/expense-categories", nullptr, admin, "1");
+  for (const auto& c : after.body["data"])
+    if (std::to_string(c["id"].get<int>()) == id && c["is_active"] == false) ++kept;
+  EXPECT_EQ(kept, 1) << after.body.dump();
 }
 
 }  // namespace
