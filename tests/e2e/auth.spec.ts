@@ -315,3 +315,27 @@ test('in the window, the forwarded sign-in token completes the Google sign-in, t
     await context.close();
   }
 });
+
+test('a demonstration link signs in at once and leaves a clean address', async ({ page }) => {
+  await page.goto(`/login?demo=true&email=demo.contabil%40domusvera.test&password=${DEMO_PASSWORD}`);
+  await expectDashboard(page);
+  expect(page.url()).not.toContain('password');
+});
+
+test('Ctrl+S shows the server field; its button brings back the built-in service', async ({ page, service }) => {
+  await page.goto('/login');
+  await expect(page.getByRole('heading', { name: 'Autentificare' })).toBeVisible();
+  await expect(page.getByLabel('Adresa API')).toHaveCount(0);
+  await page.keyboard.press('Control+s');
+  const field = page.getByLabel('Adresa API');
+  await expect(field).toHaveValue(service.apiBase);
+  await field.fill('http://127.0.0.1:9/api/v1');
+  const back = page.getByRole('button', { name: 'Aplicația e setată pe http://127.0.0.1:9 — revino la serverul DomusVera' });
+  await fillSignIn(page, 'demo.admin@domusvera.test', DEMO_PASSWORD);
+  await expect(page.getByRole('alert')).toContainText('Serverul nu răspunde (http://127.0.0.1:9)');
+  await back.click();
+  await expect(field).toHaveValue(service.apiBase);
+  await expect(page.getByRole('alert')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Autentificare', exact: true }).click();
+  await expectDashboard(page);
+});

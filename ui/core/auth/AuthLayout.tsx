@@ -34,10 +34,11 @@ export function AuthShell({ children, bare, footer }: { children?: ReactNode; ba
   );
 }
 
-export function AuthCard({ title, subtitle, children }: { title: string; subtitle?: ReactNode; children?: ReactNode }) {
+export function AuthCard({ title, subtitle, icon, children }: { title: string; subtitle?: ReactNode; icon?: ReactNode; children?: ReactNode }) {
   return (
     <section className="dv-auth-card" aria-labelledby="dv-auth-title">
       <header className="dv-auth-card__head">
+        {icon}
         <h1 id="dv-auth-title" className="dv-auth-card__title">
           {title}
         </h1>

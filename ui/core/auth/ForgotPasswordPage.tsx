@@ -39,8 +39,9 @@ export default function ForgotPasswordPage() {
   if (sent) {
     return (
       <AuthShell>
-        <AuthCard title="Verifică-ți e-mailul">
-          <div className="dv-auth-state-icon dv-auth-state-icon--ok" aria-hidden="true">✉</div>
+        <AuthCard
+          title="Verifică-ți e-mailul"
+          icon={<div className="dv-auth-state-icon dv-auth-state-icon--ok" aria-hidden="true">✉</div>}>
           <p className="dv-auth-text">
             Dacă adresa introdusă are un cont DomusVera, îți trimitem un link pentru resetarea parolei. Linkul e valabil 60 de minute.
           </p>

@@ -163,8 +163,9 @@ export default function InvitationPage() {
   if (created) {
     return (
       <AuthShell>
-        <AuthCard title="Contul tău a fost creat">
-          <div className="dv-auth-state-icon dv-auth-state-icon--ok" aria-hidden="true">✓</div>
+        <AuthCard
+          title="Contul tău a fost creat"
+          icon={<div className="dv-auth-state-icon dv-auth-state-icon--ok" aria-hidden="true">✓</div>}>
           <p className="dv-auth-text">
             Când administratorul confirmă, deschide din nou linkul din e-mail: intri direct în asociație, cu parola pe care ai ales-o acum.
           </p>
@@ -191,8 +192,7 @@ export default function InvitationPage() {
   if (state === 'expired' || state === 'gone') {
     return (
       <AuthShell>
-        <AuthCard title={state === 'expired' ? 'Invitația a expirat' : 'Invitația nu mai este valabilă'}>
-          <div className="dv-auth-state-icon dv-auth-state-icon--warn" aria-hidden="true">!</div>
+        <AuthCard title={state === 'expired' ? 'Invitația a expirat' : 'Invitația nu mai este valabilă'} icon={<div className="dv-auth-state-icon dv-auth-state-icon--warn" aria-hidden="true">!</div>}>
           <p className="dv-auth-text dv-auth-muted">
             {state === 'expired'
               ? 'Linkul din e-mail nu mai este valabil. Cere administratorului asociației să îți trimită o invitație nouă.'
