@@ -176,6 +176,7 @@ export function ApartmentsTable(props: ApartmentsTableProps) {
     [width],
   );
   const columns = COLUMNS.filter((c) => visibleKeys.has(c.key));
+  const contentWidth = columns.reduce((sum, c) => sum + c.width, 0);
   const template = columns.map((c) => (c.grow ? `minmax(${c.width}px, 1fr)` : `${c.width}px`)).join(' ');
 
   // The flat list of drawn items with their offsets under the header.
@@ -304,12 +305,14 @@ export function ApartmentsTable(props: ApartmentsTableProps) {
       onKeyDown={onKeyDown}
       onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)}
     >
-      <div className="apt-table__inner" style={{ height: HEAD_H + bodyHeight + FOOT_H }}>
+      <div className="apt-table__inner" style={{ height: HEAD_H + bodyHeight + FOOT_H, width: Math.max(contentWidth, width) }}>
         <div className="apt-head" role="row" style={{ gridTemplateColumns: template }}>
           {columns.map((c) => {
             const sortable = c.key !== 'place';
             const active = sort?.key === c.key ? sort.dir : null;
-            const label = c.label !== c.header && width >= 900 ? c.label : c.header;
+            // The full label only where the column is wide enough for it (about 7 px a character plus padding and sort mark).
+            const fits = c.label.length * 7 + 24 + (sortable ? 17 : 0) <= (c.grow ? c.width * 1.5 : c.width);
+            const label = fits ? c.label : c.header;
             return (
               <div
                 key={c.key}
@@ -328,7 +331,7 @@ export function ApartmentsTable(props: ApartmentsTableProps) {
                     <Icon name={active === 'asc' ? 'sortAsc' : active === 'desc' ? 'sortDesc' : 'sortNone'} size={12} className="apt-hcell__mark" />
                   </button>
                 ) : (
-                  <span title={c.label}>{label}</span>
+                  <span title={label === c.label ? undefined : c.label}>{label}</span>
                 )}
               </div>
             );

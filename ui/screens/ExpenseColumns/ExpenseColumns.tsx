@@ -21,12 +21,14 @@ import {
   Switch,
   toast,
 } from '../../core/toolkit';
+import { usePermissions } from '../../core/shell/stores';
 import { methodLabel } from '../_distribution-shared/methods';
 import { useCatalogue } from '../_distribution-shared/useCatalogue';
 import { ColumnForm } from './ColumnForm';
 import { deleteColumn, fetchCatalogue, fetchColumns, fetchUtilityTypes, updateColumn } from './expenseColumns.data';
 import {
   activeFilterCount,
+  canWriteColumns,
   columnsNoun,
   columnsSummary,
   draftFromColumn,
@@ -49,6 +51,8 @@ import './expenseColumns.css';
 type FormState = { column: Column | null; draft: Draft } | null;
 
 export default function ExpenseColumns() {
+  const { gate } = usePermissions();
+  const canWrite = canWriteColumns(gate.role, gate.isPlatformAdmin);
   const [columns, setColumns] = useState<Column[] | null>(null);
   const [utilityTypes, setUtilityTypes] = useState<UtilityType[]>([]);
   const [error, setError] = useState<unknown>(null);
@@ -141,7 +145,7 @@ export default function ExpenseColumns() {
       <EmptyState
         title="Nicio coloană definită"
         description="Lista de plată se construiește din coloane: apă rece, salubritate, fond de reparații. Adaugă prima coloană ca să poți genera liste."
-        actions={<Button variant="primary" icon={<Icon name="plus" />} onClick={() => openForm(null)}>Coloană nouă</Button>}
+        actions={canWrite && <Button variant="primary" icon={<Icon name="plus" />} onClick={() => openForm(null)}>Coloană nouă</Button>}
       />
     );
   } else if (shown.length === 0) {
@@ -176,8 +180,8 @@ export default function ExpenseColumns() {
                 <tr key={c.id} className={c.active ? undefined : 'ec-row--hidden'} data-column={c.name}>
                   <td className="ec-col-order">
                     <span className="ec-order">
-                      <IconButton size="sm" label={`Mută „${c.name}” mai sus`} icon={<Icon name="chevronUp" />} disabled={index === 0 || busy} onClick={() => void move(c, -1)} />
-                      <IconButton size="sm" label={`Mută „${c.name}” mai jos`} icon={<Icon name="chevronDown" />} disabled={index === sorted.length - 1 || busy} onClick={() => void move(c, 1)} />
+                      <IconButton size="sm" label={`Mută „${c.name}” mai sus`} icon={<Icon name="chevronUp" />} disabled={!canWrite || index === 0 || busy} onClick={() => void move(c, -1)} />
+                      <IconButton size="sm" label={`Mută „${c.name}” mai jos`} icon={<Icon name="chevronDown" />} disabled={!canWrite || index === sorted.length - 1 || busy} onClick={() => void move(c, 1)} />
                       <span className="ec-order__pos">{index + 1}</span>
                     </span>
                   </td>
@@ -189,11 +193,13 @@ export default function ExpenseColumns() {
                     {c.nature === 'expense' ? natureLabel(c.nature) : <Badge tone={c.nature === 'repair' ? 'warn' : 'info'}>{natureLabel(c.nature)}</Badge>}
                   </td>
                   <td className="ec-col-switch">
-                    <Switch checked={c.active} onChange={(v) => void toggleVisible(c, v)} ariaLabel={`Afișează coloana „${c.name}” pe lista de plată`} />
+                    <Switch checked={c.active} disabled={!canWrite} onChange={(v) => void toggleVisible(c, v)} ariaLabel={`Afișează coloana „${c.name}” pe lista de plată`} />
                   </td>
                   <td className="ec-col-actions">
+                    {canWrite && (<>
                     <IconButton size="sm" label={`Modifică „${c.name}”`} icon={<Icon name="edit" />} onClick={() => openForm(c)} />
                     <IconButton size="sm" label={`Scoate „${c.name}” de pe lista de plată`} icon={<Icon name="trash" />} onClick={() => setRemoving(c)} />
+                    </>)}
                   </td>
                 </tr>
               );
@@ -212,7 +218,7 @@ export default function ExpenseColumns() {
         actions={
           <>
             <Button icon={<Icon name="refresh" />} onClick={reload}>Reîncarcă</Button>
-            <Button variant="primary" icon={<Icon name="plus" />} onClick={() => openForm(null)}>Coloană nouă</Button>
+            {canWrite && <Button variant="primary" icon={<Icon name="plus" />} onClick={() => openForm(null)}>Coloană nouă</Button>}
           </>
         }
       />

@@ -320,3 +320,10 @@ export function areaHint(staircaseCount: number): string {
 export function columnsNoun(n: number): string {
   return pluralRo(n, 'coloană', 'coloane', 'de coloane');
 }
+
+const COLUMN_WRITERS = new Set(['admin', 'president', 'secretary', 'accountant']);
+
+/** Roles that change the columns; the other staff roles see them read-only. */
+export function canWriteColumns(role: string | null | undefined, isPlatformAdmin: boolean): boolean {
+  return isPlatformAdmin || (!!role && COLUMN_WRITERS.has(role));
+}
