@@ -224,7 +224,16 @@ export default function InvitationPage() {
               </Link>
             </div>
             {error?.status === 403 && (
-              <button type="button" className="dv-auth-link" onClick={() => signOutEverywhere()}>
+              <button
+                type="button"
+                className="dv-auth-link"
+                onClick={() => {
+                  // The next account signed in here gets its own automatic acceptance.
+                  signOutEverywhere();
+                  setError(null);
+                  autoAccepted.current = false;
+                }}
+              >
                 Deconectează-mă și intru cu alt cont
               </button>
             )}
