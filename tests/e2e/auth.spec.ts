@@ -61,30 +61,33 @@ test('two-step sign-in: a wrong code is refused, the e-mailed code signs in', as
   await expectDashboard(page);
 });
 
-test('registration creates the account; a taken address offers sign-in and recovery', async ({ page }) => {
+async function fillRegistration(page: Page, email: string) {
+  await page.getByLabel('Nume complet').fill('Irina Vlad');
+  await page.getByLabel('E-mail').fill(email);
+  await page.getByLabel('Parolă', { exact: true }).fill('parola-noua-1');
+  await page.getByLabel('Confirmă parola').fill('parola-noua-1');
+  await page.getByRole('checkbox').check();
+  await page.getByRole('button', { name: 'Creează cont' }).click();
+}
+
+test('registration checks the form, then creates the account', async ({ page }) => {
   await page.goto('/register');
   await page.getByRole('button', { name: 'Creează cont' }).click();
   await expect(page.getByText('Introdu numele complet.')).toBeVisible();
   await expect(page.getByText('Trebuie să accepți Politica de confidențialitate și Politica GDPR pentru a crea un cont.')).toBeVisible();
+  await fillRegistration(page, 'irina.vlad@exemplu.ro');
+  await expectDashboard(page);
+});
 
-  const fill = async (email: string) => {
-    await page.getByLabel('Nume complet').fill('Irina Vlad');
-    await page.getByLabel('E-mail').fill(email);
-    await page.getByLabel('Parolă', { exact: true }).fill('parola-noua-1');
-    await page.getByLabel('Confirmă parola').fill('parola-noua-1');
-    await page.getByRole('checkbox').check();
-    await page.getByRole('button', { name: 'Creează cont' }).click();
-  };
-  await fill('demo.admin@domusvera.test');
+test('registration with a taken address offers sign-in and recovery, keeping the form', async ({ page }) => {
+  await page.goto('/register');
+  await fillRegistration(page, 'demo.admin@domusvera.test');
   const error = page.locator('.dv-auth-error');
   await expect(error).toContainText('înregistrat');
   await expect(error.getByRole('link', { name: 'Autentifică-te' })).toHaveAttribute('href', '/login');
   await expect(error.getByRole('link', { name: 'Am uitat parola' })).toHaveAttribute('href', '/forgot-password');
   await expect(page.getByLabel('Nume complet')).toHaveValue('Irina Vlad');
-
-  await page.getByLabel('E-mail').fill('irina.vlad@exemplu.ro');
-  await page.getByRole('button', { name: 'Creează cont' }).click();
-  await expectDashboard(page);
+  await expect(page.getByLabel('Parolă', { exact: true })).toHaveValue('parola-noua-1');
 });
 
 test('forgotten password: e-mailed link, new password, note on sign-in, sign-in with it', async ({ page, service }) => {
