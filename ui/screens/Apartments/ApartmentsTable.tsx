@@ -236,6 +236,14 @@ export function ApartmentsTable(props: ApartmentsTableProps) {
     if (current) pinned = { group: current, offset: Math.min(0, nextTop - viewTop - GROUP_H) };
   }
 
+  // The open unit's row is brought into view (a new unit, or one opened from the sheet's neighbours).
+  useEffect(() => {
+    if (!activeId) return;
+    const item = items.find((it) => it.kind === 'row' && it.row.id === activeId);
+    if (item && item.kind === 'row') scrollToUnit(item.index);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activeId]);
+
   const pageRows = Math.max(1, Math.floor((height - HEAD_H - FOOT_H) / ROW_H) - 1);
 
   function scrollToUnit(index: number) {
