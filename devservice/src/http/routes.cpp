@@ -6,6 +6,7 @@
 
 #include "app/service.h"
 #include "handlers/handlers.h"
+#include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
 #include "http/server.h"
 #include "store/database.h"
@@ -69,12 +70,35 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/invitations/" + token + "/accept", api(svc, h::accept_invitation));
 
   // The signed-in user.
-  s.Get(v1 + "/me", api(svc, h::show_me));
+  s.Get(v1 + "/me", api(svc, h::show_me_with_profile));
   s.Post(v1 + "/me/accept-privacy", api(svc, h::accept_privacy));
   s.Get(v1 + "/me/permissions", api(svc, h::my_permissions));
   s.Post(v1 + "/logout", api(svc, h::logout));
   s.Get(v1 + "/tenants/mine", api(svc, h::my_tenants));
   s.Get(v1 + "/resident/sections", api(svc, h::resident_sections));
+
+  // The user's own settings.
+  s.Put(v1 + "/me", api(svc, h::update_me));
+  s.Post(v1 + "/me/emails", api(svc, h::add_my_email));
+  s.Delete(v1 + R"(/me/emails/(\d+))", api(svc, h::remove_my_email));
+  s.Put(v1 + "/me/password", api(svc, h::change_my_password));
+  s.Get(v1 + "/auth/2fa/status", api(svc, h::two_factor_status));
+  s.Post(v1 + "/auth/2fa/enable", api(svc, h::enable_two_factor));
+  s.Post(v1 + "/auth/2fa/disable", api(svc, h::disable_two_factor));
+
+  // Notifications, their preferences and the devices that receive them.
+  s.Get(v1 + "/notifications", api(svc, h::list_notifications));
+  s.Get(v1 + "/notifications/unread-count", api(svc, h::notifications_unread_count));
+  s.Put(v1 + R"(/notifications/(\d+)/read)", api(svc, h::mark_notification_read));
+  s.Post(v1 + "/notifications/mark-all-read", api(svc, h::mark_all_notifications_read));
+  s.Get(v1 + "/notification-preferences", api(svc, h::show_notification_preferences));
+  s.Put(v1 + "/notification-preferences", api(svc, h::update_notification_preferences));
+  s.Get(v1 + "/push/config", api(svc, h::push_config));
+  s.Get(v1 + "/me/devices", api(svc, h::list_my_devices));
+  s.Post(v1 + "/me/devices", api(svc, h::register_my_device));
+  s.Put(v1 + R"(/me/devices/(\d+))", api(svc, h::update_my_device));
+  s.Delete(v1 + R"(/me/devices/(\d+))", api(svc, h::delete_my_device));
+  s.Post(v1 + "/me/devices-test", api(svc, h::test_my_devices));
 
   // Association registry.
   s.Get(v1 + "/apartments", api(svc, h::list_apartments));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/tokens.h"
+#include "seed/notifications_seed.h"
 #include "seed/registry_seed.h"
 #include "store/apartments_repository.h"
 #include "store/tenants_repository.h"
@@ -227,6 +228,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   }
   seed_registry(db, demo.id, today);
   seed_registry(db, villa.id, today);
+  seed_notifications(db, demo.id, now);
   tx.commit();
 }
 

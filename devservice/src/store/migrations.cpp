@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/profile_migrations.h"
 #include "store/registry_migrations.h"
 
 #include <string>
@@ -141,6 +142,8 @@ CREATE TABLE invitations (
     kApartmentLedgerMigration,
     // 5: meter types and expense columns.
     kExpenseCategoriesMigration,
+    // 6: account language, e-mail addresses, notification preferences, devices and notifications.
+    kProfileNotificationsMigration,
 };
 
 }  // namespace

@@ -1,0 +1,182 @@
+// The signed-in user's notification feed (list, unread count, read marks) and the devices that
+// receive push notifications. The stand-in service delivers nothing outside the feed.
+#include <charconv>
+
+#include "app/service.h"
+#include "domain/clock.h"
+#include "domain/validation.h"
+#include "handlers/profile_handlers.h"
+#include "http/access.h"
+#include "http/body.h"
+#include "store/notifications_repository.h"
+
+namespace dv::handlers {
+
+using http::HttpError;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxPerPage = 100;
+
+std::int64_t path_id(const Request& req) {
+  std::int64_t id = 0;
+  const std::string raw = req.matches[1];
+  std::from_chars(raw.data(), raw.data() + raw.size(), id);
+  return id;
+}
+
+int query_int(const Request& req, const char* name, int fallback) {
+  if (!req.has_param(name)) return fallback;
+  auto raw = req.get_param_value(name);
+  int value = 0;
+  auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+  if (ec != std::errc() || end != raw.data() + raw.size() || value < 1)
+    throw http::validation_error(name, std::string("Parametrul „") + name + "” trebuie să fie un număr întreg pozitiv.");
+  return value;
+}
+
+json notification_json(const store::NotificationRow& n) {
+  return {{"id", std::to_string(n.id)},
+          {"type", n.type},
+          {"data", n.data},
+          {"read_at", n.read_at ? json(domain::format_bucharest(*n.read_at)) : json(nullptr)},
+          {"created_at", domain::format_bucharest(n.created_at)}};
+}
+
+const char* const kPlatforms[] = {"desktop", "web", "android", "ios", "huawei"};
+const char* const kProviders[] = {"native", "webpush", "fcm", "apns", "hms"};
+
+template <size_t N>
+bool one_of(const std::string& value, const char* const (&list)[N]) {
+  for (auto* v : list)
+    if (value == v) return true;
+  return false;
+}
+
+json device_json(const store::DeviceRow& d) {
+  // Only the end of the token is shown: the whole token addresses the device.
+  std::string hint = d.token.size() > 6 ? "…" + d.token.substr(d.token.size() - 6) : d.token;
+  return {{"id", d.id},
+          {"platform", d.platform},
+          {"provider", d.provider},
+          {"device_name", d.device_name ? json(*d.device_name) : json(nullptr)},
+          {"app_version", d.app_version ? json(*d.app_version) : json(nullptr)},
+          {"locale", d.locale ? json(*d.locale) : json(nullptr)},
+          {"tenant_id", d.tenant_id ? json(*d.tenant_id) : json(nullptr)},
+          {"token_hint", hint},
+          {"created_at", domain::format_bucharest(d.created_at)},
+          {"last_seen_at", domain::format_bucharest(d.last_seen_at)}};
+}
+
+// Reads the members a device record may carry; `creating` makes platform, provider and token required.
+void read_device(http::Body& body, store::DeviceRow& d, bool creating) {
+  if (auto v = body.text("platform")) d.platform = *v;
+  if (auto v = body.text("provider")) d.provider = *v;
+  if (auto v = body.text("token")) d.token = *v;
+  if (auto v = body.text("device_name")) d.device_name = domain::trim(*v).substr(0, 255);
+  if (auto v = body.text("app_version")) d.app_version = v->substr(0, 50);
+  if (auto v = body.text("locale")) d.locale = v->substr(0, 20);
+  if (auto v = body.integer("tenant_id")) d.tenant_id = *v;
+  if (creating || !d.platform.empty()) {
+    if (!one_of(d.platform, kPlatforms)) body.fail("platform", "Platforma dispozitivului nu este cunoscută.");
+  }
+  if (creating || !d.provider.empty()) {
+    if (!one_of(d.provider, kProviders)) body.fail("provider", "Furnizorul de notificări nu este cunoscut.");
+  }
+  if (d.token.empty() || d.token.size() > 4096) body.fail("token", "Identificatorul dispozitivului lipsește.");
+}
+
+}  // namespace
+
+Reply list_notifications(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  int per_page = std::min(query_int(req, "per_page", 20), kMaxPerPage);
+  int page = query_int(req, "page", 1);
+  bool unread_only = req.has_param("unread_only") && req.get_param_value("unread_only") == "1";
+  auto result = store::NotificationsRepository(service.db()).page(caller.user.id, unread_only, page, per_page);
+  json data = json::array();
+  for (const auto& n : result.rows) data.push_back(notification_json(n));
+  std::int64_t last_page = std::max<std::int64_t>(1, (result.total + per_page - 1) / per_page);
+  return {200,
+          {{"data", data},
+           {"current_page", page},
+           {"last_page", last_page},
+           {"per_page", per_page},
+           {"total", result.total}}};
+}
+
+Reply notifications_unread_count(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  return {200, {{"unread_count", store::NotificationsRepository(service.db()).unread_count(caller.user.id)}}};
+}
+
+Reply mark_notification_read(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  store::NotificationsRepository repo(service.db());
+  if (!repo.mark_read(caller.user.id, path_id(req), service.clock().now()))
+    throw HttpError(404, "Notificarea nu există.");
+  return {200, {{"unread_count", repo.unread_count(caller.user.id)}}};
+}
+
+Reply mark_all_notifications_read(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  int marked = store::NotificationsRepository(service.db()).mark_all_read(caller.user.id, service.clock().now());
+  return {200, {{"marked", marked}, {"unread_count", 0}}};
+}
+
+Reply list_my_devices(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  json data = json::array();
+  for (const auto& d : store::NotificationsRepository(service.db()).devices(caller.user.id))
+    data.push_back(device_json(d));
+  return {200, {{"data", data}}};
+}
+
+Reply register_my_device(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  http::Body body(req);
+  store::DeviceRow d;
+  read_device(body, d, true);
+  body.throw_if_errors();
+  if (d.tenant_id) http::tenant_of(service, req, caller);  // a named association must be the caller's
+  d.created_at = d.last_seen_at = service.clock().now();
+  store::NotificationsRepository repo(service.db());
+  d.id = repo.register_device(caller.user.id, d);
+  return {201, {{"id", d.id}, {"data", device_json(*repo.device(caller.user.id, d.id))}}};
+}
+
+Reply update_my_device(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  store::NotificationsRepository repo(service.db());
+  auto existing = repo.device(caller.user.id, path_id(req));
+  if (!existing) throw HttpError(404, "Dispozitivul nu există.");
+  http::Body body(req);
+  store::DeviceRow d = *existing;
+  read_device(body, d, false);
+  body.throw_if_errors();
+  d.last_seen_at = service.clock().now();
+  repo.save_device(caller.user.id, d);
+  return {200, {{"id", d.id}, {"data", device_json(d)}}};
+}
+
+Reply delete_my_device(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  if (!store::NotificationsRepository(service.db()).delete_device(caller.user.id, path_id(req)))
+    throw HttpError(404, "Dispozitivul nu există.");
+  return {200, {{"message", "Dispozitivul a fost deconectat."}}};
+}
+
+// The stand-in has no push gateway: the test lands in the feed, and push_active says so.
+Reply test_my_devices(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  store::NotificationsRepository repo(service.db());
+  repo.create(caller.user.id, "broadcast_message",
+              {{"type", "broadcast_message"},
+               {"title", "Notificare de test"},
+               {"message", "Dacă vezi acest mesaj, notificările ajung la tine."}},
+              service.clock().now());
+  return {200, {{"push_active", false}, {"devices", repo.devices(caller.user.id).size()}}};
+}
+
+}  // namespace dv::handlers
