@@ -288,7 +288,7 @@ export default function Apartments() {
           <span className="apt-filters-extra">
             {loadingMore && <span className="apt-loading-more">Se încarcă restul…</span>}
             {summary && summary.total > 0 && (
-              <span className="apt-loading-more" title="Apartamente care primesc fluturașul doar online">
+              <span className="apt-paperless" title="Apartamente care primesc fluturașul doar online">
                 {paperlessSummaryText(summary.paperless, summary.total)}
               </span>
             )}
