@@ -15,7 +15,10 @@ Application::Application()
     : m_app(gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE)),
       m_command_context{m_state,
                         [this] { return m_window ? m_window->window() : nullptr; },
-                        [this] { return m_current_link; }} {
+                        [this] { return m_current_link; },
+                        [this](std::string_view event, std::string payload) {
+                            if (m_window) m_window->send_event(event, std::move(payload));
+                        }} {
     commands::register_host_commands(m_router, m_command_context);
     g_signal_connect(m_app.get(), "command-line", G_CALLBACK(on_command_line), this);
 }

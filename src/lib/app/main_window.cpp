@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "platform/test_hooks.h"
+#include "platform/updater/running_version.h"
 #include "util/callback_guard.h"
 #include "web/navigation_handler.h"
 #include "web/user_scripts.h"
@@ -9,7 +10,8 @@ namespace domusvera::app {
 
 std::string user_agent() {
     return "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-           "Chrome/124.0.0.0 Safari/537.36 DomusVeraDesktop/" DOMUSVERA_VERSION;
+           "Chrome/124.0.0.0 Safari/537.36 DomusVeraDesktop/" +
+           std::string(updater::running_version());
 }
 
 MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context,

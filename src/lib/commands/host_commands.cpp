@@ -103,7 +103,7 @@ void register_host_commands(ipc::Router& router, const HostCommandContext& conte
         return ipc::Response::json(link ? nlohmann::json(*link) : nlohmann::json(nullptr));
     });
     push::register_push_commands(router);
-    platform::register_facility_stubs(router);
+    platform::register_facility_stubs(router, context.send_event);
 
     if (platform::test_hooks_enabled()) {
         router.add_sync("__test/log", [](const ipc::Request& request) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace domusvera::commands {
 
@@ -17,6 +18,8 @@ struct HostCommandContext {
     HostState& state;
     std::function<GtkWindow*()> parent_window;
     std::function<std::optional<std::string>()> current_deep_link;
+    // Sends a host event to the interface (the updater's progress).
+    std::function<void(std::string_view event, std::string payload_json)> send_event;
 };
 
 // `context` must outlive the router's use.

@@ -1,19 +1,13 @@
 #include "platform/facility_stubs.h"
 
-#include <string>
+#include "platform/notifications.h"
+#include "platform/updater/updater_commands.h"
 
 namespace domusvera::platform {
 
-void register_facility_stubs(ipc::Router& router) {
-    for (const char* name : {
-             "notification/permission_state", "notification/request_permission", "notification/notify",
-             "window/set_badge_count",
-             "updater/check", "updater/download_and_install",
-             "process/restart"}) {
-        router.add_sync(name, [](const ipc::Request&) {
-            return ipc::Response::error(501, std::string(ipc::kNotAvailableText));
-        });
-    }
+void register_facility_stubs(ipc::Router& router, SendHostEvent send_event) {
+    register_notification_commands(router);
+    updater::register_updater_commands(router, std::move(send_event));
 }
 
 }  // namespace domusvera::platform

@@ -21,7 +21,9 @@ extern char** environ;
 namespace domusvera::updater {
 namespace {
 
-std::optional<std::string> run(const std::vector<std::string>& argv) {
+}  // namespace
+
+std::optional<std::string> run_program(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -40,6 +42,8 @@ std::optional<std::string> run(const std::vector<std::string>& argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return argv[0] + " a eșuat.";
     return std::nullopt;
 }
+
+namespace {
 
 std::string random_suffix() {
     std::random_device device;
@@ -77,7 +81,7 @@ std::optional<std::string> install_folder(const std::filesystem::path& root, con
         return prefix + "nu am putut pregăti dosarul de lângă instalare (" + ec.message() + ").";
 
     // Only a verified archive reaches this point; GNU tar still refuses members with "..".
-    if (auto error = run({"/usr/bin/tar", "-xzf", archive.string(), "-C", staging.path.string(),
+    if (auto error = run_program({"/usr/bin/tar", "-xzf", archive.string(), "-C", staging.path.string(),
                           "--no-same-owner", "--no-overwrite-dir"}))
         return prefix + "arhiva nu a putut fi despachetată (" + *error + ")";
 
