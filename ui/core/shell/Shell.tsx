@@ -2,7 +2,9 @@
 // start-up work of the shell (permissions, resident sections, apartments, keys, recent routes).
 import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router-dom';
+import { startNotifications, stopNotifications } from '../notifications';
 import { useOverlayLayer } from '../toolkit';
+import { UpdateNotice, startUpdates, updater } from '../updates';
 import { featureForRoute } from './catalogue/access';
 import { CommandPalette } from './palette/CommandPalette';
 import { ContentHeader } from './header/ContentHeader';
@@ -52,6 +54,16 @@ export function Shell() {
       offTenant();
     };
   }, []);
+
+  // The desktop notifier runs while the shell is mounted (signed in); the update schedule once per process.
+  useEffect(() => {
+    startNotifications((path) => navigate(path));
+    const stopUpdates = startUpdates();
+    return () => {
+      stopNotifications();
+      stopUpdates();
+    };
+  }, [navigate]);
 
   // The working period rewrites the address through the router, so its location stays in step.
   useEffect(() => {
@@ -103,6 +115,7 @@ export function Shell() {
 
   const signOut = async () => {
     permissions.reset();
+    stopNotifications();
     await appContext.signOut();
     navigate('/login', { replace: true });
   };
@@ -140,6 +153,7 @@ export function Shell() {
       )}
       <div className="dv-shell-main">
         <ContentHeader narrow={narrow} drawerOpen={drawerOpen} onToggleDrawer={() => setDrawerOpen((o) => !o)} />
+        <UpdateNotice updater={updater} />
         <main className="dv-shell-content" id="dv-content">
           <Outlet />
         </main>

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { useLocation } from 'react-router-dom';
 import { formatPeriod } from '../../format/dates';
 import { isDesktopHost } from '../../host';
+import { NotificationBell } from '../../notifications';
 import { Icon, IconButton } from '../../toolkit';
 import { featureForRoute } from '../catalogue/access';
 import { groupLabel } from '../catalogue/catalogue';
@@ -78,6 +79,7 @@ export function ContentHeader({ narrow, drawerOpen, onToggleDrawer }: Props) {
           {title.period && <span className="dv-topbar__period">{title.period}</span>}
         </div>
         {demo && <span className="dv-topbar__demo">demo</span>}
+        <NotificationBell />
       </header>
       {isDesktopHost() && !online && (
         <div className="dv-offline" role="status">
