@@ -1,83 +1,23 @@
 // The shell in the browser against the substitute service: role navigation, the guard, association
 // switching, the working month in the address, the palette, the narrow layout and the stored theme.
-import { test as base, expect, type Page } from '@playwright/test';
-import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { createInterface } from 'node:readline';
+import { test as base, expect, type Role } from './fixtures';
+import type { Page } from '@playwright/test';
 import { navigableItems } from '../../ui/core/shell/catalogue/guard';
 import { EMPTY_SNAPSHOT, buildGateContext } from '../../ui/core/shell/stores/gate';
 import { hiddenFromAnswer } from '../../ui/core/shell/stores/residentSections.logic';
 
-const root = fileURLToPath(new URL('../..', import.meta.url));
+const ROLES = ['admin', 'president', 'vice_president', 'secretary', 'treasurer', 'censor', 'committee_member', 'accountant', 'resident'] as const;
+type DemoRole = (typeof ROLES)[number];
 
-function serviceBinary(): string {
-  const candidates = [process.env.DOMUSVERA_DEVSERVICE, `${root}build/bin/domusvera-devservice`, `${root}build-shell/bin/domusvera-devservice`];
-  const found = candidates.find((c) => c && existsSync(c));
-  if (!found) throw new Error('domusvera-devservice is not built');
-  return found;
-}
-
-// One service per worker, on a free port, with a fresh in-memory demo database and the built interface.
-const test = base.extend<object, { service: { url: string } }>({
-  service: [
-    async ({}, use) => {
-      const child: ChildProcess = spawn(serviceBinary(), ['--listen', '127.0.0.1:0', '--db', ':memory:', '--ui', `${root}ui/dist`, '--seed', 'demo'], {
-        stdio: ['ignore', 'pipe', 'inherit'],
-      });
-      const url = await new Promise<string>((resolve, reject) => {
-        const lines = createInterface({ input: child.stdout! });
-        lines.on('line', (line) => {
-          const m = /^listening on (http:\/\/\S+)$/.exec(line.trim());
-          if (m) resolve(m[1]);
-        });
-        child.on('exit', (code) => reject(new Error(`devservice ended (${code})`)));
-      });
-      await use({ url });
-      child.kill();
-    },
-    { scope: 'worker' },
-  ],
-  baseURL: async ({ service }, use) => use(service.url),
-});
-
-test.use({
-  launchOptions: {
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+// The shared sign-in, then the dashboard must be on screen before a test goes on.
+const test = base.extend<{ signInHome: (page: Page, role: DemoRole) => Promise<void> }>({
+  signInHome: async ({ signIn }, use) => {
+    await use(async (page, role) => {
+      await signIn(page, role as Role, '/dashboard');
+      await expect(page.getByTestId('page-title')).toHaveText('Acasă');
+    });
   },
 });
-
-/** Signs a demo account in through the service and opens the dashboard with the stored session. */
-async function signIn(page: Page, role: DemoRole): Promise<void> {
-  const email = `${ROLE_ACCOUNTS[role]}@domusvera.test`;
-  const r = await page.request.post('/api/v1/auth/login', { data: { email, password: 'demo1234' } });
-  expect(r.ok()).toBe(true);
-  const answer = (await r.json()) as { token?: string; user?: unknown; data?: { token?: string; user?: unknown } };
-  const token = answer.token ?? answer.data?.token;
-  const user = answer.user ?? answer.data?.user;
-  await page.goto('/login');
-  await page.evaluate(({ token, user }) => {
-    localStorage.setItem('domusvera.token', token!);
-    localStorage.setItem('domusvera.user', JSON.stringify(user));
-  }, { token, user });
-  await page.goto('/dashboard');
-  await expect(page.getByTestId('page-title')).toHaveText('Acasă');
-}
-
-const ROLE_ACCOUNTS = {
-  admin: 'demo.admin',
-  president: 'demo.presedinte',
-  vice_president: 'demo.vicepresedinte',
-  secretary: 'demo.secretar',
-  treasurer: 'demo.trezorier',
-  censor: 'demo.cenzor',
-  committee_member: 'demo.comitet',
-  accountant: 'demo.contabil',
-  resident: 'demo.locatar',
-} as const;
-type DemoRole = keyof typeof ROLE_ACCOUNTS;
 
 /** Calls the service as the signed-in page does, with its stored token and association. */
 async function serviceGet(page: Page, path: string): Promise<unknown> {
@@ -115,9 +55,9 @@ function expectedModel(role: DemoRole, perms: string[], hidden: string[]): Recor
 }
 
 test.describe('shell', () => {
-  for (const role of Object.keys(ROLE_ACCOUNTS) as DemoRole[]) {
-    test(`${role} sees exactly the groups and items of its access row`, async ({ page }) => {
-      await signIn(page, role);
+  for (const role of ROLES) {
+    test(`${role} sees exactly the groups and items of its access row`, async ({ page, signInHome }) => {
+      await signInHome(page, role);
       await expect(page.getByTestId('page-title')).toBeVisible();
       const answer = (await serviceGet(page, '/me/permissions')) as { data?: { permissions?: string[] }; permissions?: string[] };
       const perms = (answer.data ?? answer).permissions ?? [];
@@ -133,16 +73,16 @@ test.describe('shell', () => {
     });
   }
 
-  test('a resident at /finance/receipts is refused and sent home', async ({ page }) => {
-    await signIn(page, 'resident');
+  test('a resident at /finance/receipts is refused and sent home', async ({ page, signInHome }) => {
+    await signInHome(page, 'resident');
     await page.goto('/finance/receipts');
     await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
     await page.getByRole('button', { name: 'Înapoi la Acasă' }).click();
     await expect(page).toHaveURL(/\/dashboard$/);
   });
 
-  test('switching association reloads permissions and re-creates the screen', async ({ page }) => {
-    await signIn(page, 'admin');
+  test('switching association reloads permissions and re-creates the screen', async ({ page, signInHome }) => {
+    await signInHome(page, 'admin');
     await page.goto('/admin/apartments');
     await expect(page.getByTestId('page-title')).toContainText('Apartamente');
     // A marker on the screen's root element disappears only if the screen is mounted again.
@@ -161,8 +101,8 @@ test.describe('shell', () => {
     await expect(page).toHaveURL(/\/admin\/apartments$/);
   });
 
-  test('picking May 2024 rewrites ?year=2024&month=3 without a new history entry', async ({ page }) => {
-    await signIn(page, 'admin');
+  test('picking May 2024 rewrites ?year=2024&month=3 without a new history entry', async ({ page, signInHome }) => {
+    await signInHome(page, 'admin');
     await page.goto('/admin/distribution');
     await page.goto('/admin/distribution?year=2024&month=3');
     await expect(page.getByTestId('work-period')).toHaveText('Martie 2024');
@@ -178,8 +118,8 @@ test.describe('shell', () => {
     await expect(page).toHaveURL(/\/admin\/distribution$/);
   });
 
-  test('the palette finds "chitanțe" typed as "chitante" and opens it with Enter', async ({ page }) => {
-    await signIn(page, 'admin');
+  test('the palette finds "chitanțe" typed as "chitante" and opens it with Enter', async ({ page, signInHome }) => {
+    await signInHome(page, 'admin');
     const opener = page.getByRole('button', { name: 'Caută o funcție' });
     await opener.focus();
     await page.keyboard.press('Control+k');
@@ -198,9 +138,9 @@ test.describe('shell', () => {
     await expect(page.getByRole('dialog', { name: 'Caută o funcție din meniu' })).toHaveCount(0);
   });
 
-  test('narrow layout: drawer and bottom bar at 699 px, sidebar back at 700 px', async ({ page }) => {
+  test('narrow layout: drawer and bottom bar at 699 px, sidebar back at 700 px', async ({ page, signInHome }) => {
     await page.setViewportSize({ width: 699, height: 800 });
-    await signIn(page, 'admin');
+    await signInHome(page, 'admin');
     const bar = page.getByRole('navigation', { name: 'Destinații principale' });
     await expect(bar).toBeVisible();
     await expect(bar.getByRole('link')).toHaveText(['Acasă', 'Facturi', 'Încasează', 'Mesaje']);
@@ -219,8 +159,8 @@ test.describe('shell', () => {
     await expect(page.locator('.dv-sidebar')).toBeVisible();
   });
 
-  test('the theme toggle persists across a reload without a light first frame', async ({ page }) => {
-    await signIn(page, 'admin');
+  test('the theme toggle persists across a reload without a light first frame', async ({ page, signInHome }) => {
+    await signInHome(page, 'admin');
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
     await page.keyboard.press('Control+Shift+D');
     await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
