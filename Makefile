@@ -4,6 +4,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 NPX := npx --no-install
+# The unit-test programs; the sanitizer build compiles only these.
+NATIVE_TESTS := domusvera_host_tests devservice_tests
 
 .PHONY: setup ui native asan build run test test-native test-asan test-ui test-e2e test-desktop bench package clean
 
@@ -20,7 +22,7 @@ native: ui
 
 asan: ui
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOMUSVERA_SANITIZE=ON >/dev/null
-	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(NATIVE_TESTS)
 
 build: native
 
