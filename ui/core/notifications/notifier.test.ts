@@ -68,6 +68,7 @@ describe('desktop notifier', () => {
     const record = (urgent: boolean) => ({ id: '1', type: 'x', title: 'T', body: '', link: '/bills', association: null, urgent, read: false, createdAt: '' });
     expect(await notifier.raise(record(false))).toBe(false);
     expect(await notifier.raise(record(true))).toBe(true);
+    expect(deps.notify).toHaveBeenCalledTimes(1);
 
     const off = setup({ fetchPreferences: vi.fn(async () => ({ channel_push: false })) });
     expect(await off.notifier.raise(record(true))).toBe(false);
