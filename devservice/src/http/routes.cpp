@@ -8,6 +8,7 @@
 #include "handlers/handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
+#include "handlers/updates.h"
 #include "http/server.h"
 #include "store/database.h"
 
@@ -127,6 +128,9 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get("/__test/clock", api(svc, h::test_clock));
   s.Post("/__test/clock", api(svc, h::test_set_clock));
   s.Post("/__test/invitations", api(svc, h::test_create_invitation));
+  s.Put(R"(/__test/updates/packages/([^/]+))", api(svc, h::test_put_update_package));
+  s.Post("/__test/updates/release", api(svc, h::test_publish_update));
+  s.Delete("/__test/updates", api(svc, h::test_clear_updates));
 
   // Web pages of the service's site.
   s.Get("/runtime-config.js", page(svc, h::runtime_config));
@@ -134,6 +138,8 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post("/desktop/auth/google", page(svc, h::google_sign_in_choose));
   s.Get("/politica-de-confidentialitate", page(svc, h::privacy_policy_page));
   s.Get("/politica-gdpr", page(svc, h::data_protection_page));
+  s.Get(R"(/desktop/updates/packages/([^/]+))", page(svc, h::update_package));
+  s.Get(R"(/desktop/updates/([^/]+)/([^/]+)/([^/]+))", page(svc, h::update_manifest));
 
   // Anything else: the interface (or a JSON 404 under /api).
   s.Get(".*", page(svc, h::serve_ui));
