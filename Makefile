@@ -47,5 +47,9 @@ test-desktop:
 bench: build
 	@bash scripts/bench.sh
 
+# The Debian package and the folder-install archive of the build, in $(BUILD)/package.
+package: build
+	@bash packaging/build.sh --build $(BUILD) --out $(BUILD)/package
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) ui/dist ui/dist-gallery
