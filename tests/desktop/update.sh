@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Desktop test of the updater: a folder install of this build (1.0.8) finds a required 1.0.9 at
+# the substitute service, refuses a tampered package (nothing changes), then installs the
+# correctly signed one and restarts into it. Runs under Xvfb and its own session bus.
+# usage: tests/desktop/update.sh <build-dir>; prints ok/FAIL lines and "N passed, M failed".
+set -uo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
+if [ -z "${DV_UPDATE_INNER:-}" ]; then
+  if [ -n "${DISPLAY:-}" ]; then
+    exec timeout -k 5 240 dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD"
+  fi
+  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1600x1000x24" \
+    dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD"
+fi
+
+WORK=$(mktemp -d /tmp/domusvera-update-test-XXXXXX)
+LOG=$WORK/host.log
+passed=0
+failed=0
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
+}
+wait_for_log() {  # wait_for_log <fixed text> [seconds]
+  local deadline=$((SECONDS + ${2:-30}))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qF -- "$1" "$LOG" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+stop_host() {
+  kill "$1" 2>/dev/null
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null
+}
+tree_sum() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum); }
+
+KEY=$BUILD/update-keys/update.key
+for f in "$BUILD/bin/domusvera" "$BUILD/bin/domusvera-next-release" "$BUILD/bin/domusvera-devservice"; do
+  [ -x "$f" ] || { echo "FAIL missing $f"; failed=$((failed + 1)); finish; }
+done
+if [ ! -f "$KEY" ]; then
+  echo "skip the updater test: this build carries a release key (no test key pair in $BUILD/update-keys)"
+  finish
+fi
+NEXT=$(sed -n 's/^DOMUSVERA_TEST_NEXT_VERSION:.*=//p' "$BUILD/CMakeCache.txt")
+NEXT=${NEXT:-1.0.9}
+
+# The substitute service.
+"$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed none > "$WORK/service.out" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's#^listening on http://127.0.0.1:\([0-9]*\)$#\1#p' "$WORK/service.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+SERVICE=http://127.0.0.1:$port
+check "the substitute service starts" test -n "$port"
+
+# A folder install of this build, and the next release's archive signed with the build's test key.
+"$ROOT/packaging/build.sh" --build "$BUILD" --version 1.0.8 --only folder --out "$WORK/old" > /dev/null
+DOMUSVERA_SIGN_KEY=$KEY "$ROOT/packaging/build.sh" --build "$BUILD" --binary "$BUILD/bin/domusvera-next-release" \
+  --version "$NEXT" --only folder --out "$WORK/new" > /dev/null
+PACKAGE=$(ls "$WORK"/new/*.tar.gz)
+mkdir -p "$WORK/opt"
+tar -xzf "$WORK"/old/*.tar.gz -C "$WORK/opt"
+INSTALL=$WORK/opt/domusvera
+check "the folder install and the signed next release are built" test -x "$INSTALL/bin/domusvera" -a -f "$PACKAGE.minisig"
+
+publish() {  # publish <package file> <signature file>
+  curl -sf -X PUT -H "content-type: application/octet-stream" --data-binary @"$1" "$SERVICE/__test/updates/packages/domusvera-$NEXT.tar.gz" > /dev/null &&
+  python3 - "$2" "$NEXT" <<'PY' | curl -sf -X POST -H 'content-type: application/json' --data-binary @- "$SERVICE/__test/updates/release" > /dev/null
+import json, sys
+print(json.dumps({"version": sys.argv[2], "notes": "  Reparații și îmbunătățiri  ", "required": True,
+                  "package": f"domusvera-{sys.argv[2]}.tar.gz", "signature": open(sys.argv[1]).read()}))
+PY
+}
+
+mkdir -p "$WORK/home" "$WORK/tmp"
+export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache
+export XDG_CONFIG_HOME=$WORK/home/config TMPDIR=$WORK/tmp
+export DOMUSVERA_TEST_LOG=$LOG DOMUSVERA_TEST_PROBE=$HERE/update-probe.js
+export DOMUSVERA_API_BASE=$SERVICE/api/v1
+export DOMUSVERA_UPDATE_ENDPOINT="$SERVICE/desktop/updates/{{target}}/{{arch}}/{{current_version}}"
+
+# 1. A tampered package: one byte changed after signing. Refused; the folder stays as it was.
+python3 - "$PACKAGE" "$WORK/tampered.tar.gz" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[len(data) // 2] ^= 0x01
+open(sys.argv[2], "wb").write(bytes(data))
+PY
+check "a release with a tampered package is published" publish "$WORK/tampered.tar.gz" "$PACKAGE.minisig"
+before=$(tree_sum "$INSTALL")
+"$INSTALL/bin/domusvera" > "$WORK/host1.out" 2>&1 &
+host=$!
+pids+=($host)
+check "the folder install's check finds the required $NEXT" wait_for_log '\"version\":\"'"$NEXT"'\"' 60
+check "the manifest says the update is required" grep -qF '\"required\":true' "$LOG"
+check "the tampered download is refused with the signature message" \
+  wait_for_log 'updater failed signature: semnătura nu se potrivește cu pachetul descărcat.' 60
+check "the interface is told why (status 500, signature: …)" \
+  wait_for_log '"install":{"status":500,"body":"signature: semnătura nu se potrivește' 10
+check "the download announced its size and reported progress before verification" \
+  grep -qE '"progress":\{"started":[1-9][0-9]*,"received":[1-9][0-9]*,"finished":true\}' "$LOG"
+check "the folder install is unchanged" test "$(tree_sum "$INSTALL")" = "$before"
+check "nothing is left beside the folder" test "$(ls -A "$WORK/opt")" = "domusvera"
+check "no restart after the refusal" bash -c "! grep -q '^[0-9]* restart ' '$LOG'"
+stop_host "$host"
+
+# 2. The correctly signed package: installed into the folder, then the program restarts into it.
+check "the signed release is published" publish "$PACKAGE" "$PACKAGE.minisig"
+: > "$LOG"
+"$INSTALL/bin/domusvera" > "$WORK/host2.out" 2>&1 &
+host=$!
+pids+=($host)
+check "the signed package is installed" wait_for_log "updater installed $NEXT" 90
+check "progress events reached the interface (Started, Progress, Finished)" \
+  bash -c "grep -q 'event updater://progress .*\"event\":\"Started\"' '$LOG' && grep -q '\"event\":\"Progress\"' '$LOG' && grep -q '\"event\":\"Finished\"' '$LOG'"
+check "the folder now holds $NEXT" test "$(head -n1 "$INSTALL/.domusvera-install")" = "$NEXT"
+check "the folder's program is the $NEXT build" cmp -s "$INSTALL/bin/domusvera" <(tar -xzOf "$PACKAGE" domusvera/bin/domusvera)
+check "the program restarts from the folder" wait_for_log "restart $INSTALL/bin/domusvera" 20
+check "the restarted window runs $NEXT" wait_for_log "{\"update\":{\"version\":\"$NEXT\",\"check\":{\"status\":200,\"body\":\"null\"}}}" 60
+check "the restarted program is the same single instance" test "$(grep -c ' window-created' "$LOG")" -eq 2
+check "no staging folder left" test "$(ls -A "$WORK/opt")" = "domusvera"
+stop_host "$host"
+finish
