@@ -7,7 +7,7 @@ BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-bu
 
 if [ -z "${DV_DESKTOP_INNER:-}" ]; then
   # Everything below runs inside its own X server and session bus, with a hard time limit.
-  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1600x1000x24" \
+  exec timeout -k 5 480 xvfb-run -a -s "-screen 0 1600x1000x24" \
     dbus-run-session -- env DV_DESKTOP_INNER=1 bash "$0" "$BUILD"
 fi
 
@@ -110,6 +110,17 @@ check "still one window" test "$(visible_windows)" -eq 1
 check "the host is still running" kill -0 "$host"
 check "nothing on standard error but the engine's own" \
   bash -c "! grep -q 'eroare la pornirea' '$WORK/host.out'"
+
+# The updater and notification tests start their own hosts, each on its own session bus.
+for extra in update.sh notify.sh; do
+  result=$(bash "$HERE/$extra" "$BUILD" 2>/dev/null)
+  grep -E '^(ok|FAIL|skip) ' <<<"$result"
+  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' <<<"$result" | tail -n1)
+  if [ -z "$summary" ]; then echo "FAIL $extra ended without a summary"; failed=$((failed + 1)); continue; fi
+  passed=$((passed + ${summary%% *}))
+  rest=${summary#*, }
+  failed=$((failed + ${rest%% *}))
+done
 
 cp "$LOG" "$BUILD/desktop-test-host.log" 2>/dev/null
 shot=$BUILD/desktop-test-window.png
