@@ -19,7 +19,9 @@ done
 
 echo "Serviciul de test rulează la http://127.0.0.1:$PORT (cont: demo.admin@domusvera.test, parola: demo1234)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  DOMUSVERA_API_BASE="http://127.0.0.1:$PORT/api/v1" "$BUILD/bin/domusvera"
+  DOMUSVERA_API_BASE="http://127.0.0.1:$PORT/api/v1" \
+    DOMUSVERA_UPDATE_ENDPOINT="http://127.0.0.1:$PORT/desktop/updates/{{target}}/{{arch}}/{{current_version}}" \
+    "$BUILD/bin/domusvera"
 else
   echo "Nu există un ecran grafic (DISPLAY nu este setat): deschideți interfața în browser la http://127.0.0.1:$PORT/"
   echo "Apăsați Ctrl+C pentru a opri serviciul."
