@@ -62,6 +62,9 @@ check "the service received the notification" \
   wait_for "$CALLS" '"summary": "Factură nouă", "body": "Lista &lt;b&gt;martie&lt;/b&gt; &amp; restanțe"' 10
 check "it names the application and its desktop entry" \
   grep -qF '"app_name": "DomusVera", "app_icon": "ro.domusvera.desktop"' "$CALLS"
+check "a click on the notification is offered (the default action)" grep -qF '"actions": ["default", "Deschide"]' "$CALLS"
+check "clicking it brings the window forward" wait_for "$LOG" "notification activated 1" 10
+check "another program's notification click is ignored" bash -c "! grep -q 'notification activated 999' '$LOG'"
 check "exactly one notification reached the service" test "$(grep -c '"notify"' "$CALLS")" -eq 1
 check "the badge count 12 is accepted" has '"badge":{"status":200,"body":"null"}'
 check "the badge signal carries 12 for the desktop entry" \

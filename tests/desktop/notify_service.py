@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A stand-in desktop notification service for the desktop tests: owns
-org.freedesktop.Notifications on the session bus, answers like a real server and writes every
-Notify call, and every launcher-entry badge signal, as one JSON line to the file given as argv[1]."""
+org.freedesktop.Notifications on the session bus, answers like a real server, "clicks" each
+notification shortly after it appears, and writes every Notify call and every launcher-entry
+badge signal as one JSON line to the file given as argv[1]."""
 import json
 import sys
 
@@ -37,8 +38,21 @@ class Notifications(dbus.service.Object):
         self.next_id += 1
         record({"notify": {"app_name": str(app_name), "app_icon": str(app_icon), "summary": str(summary),
                            "body": str(body), "desktop_entry": str(hints.get("desktop-entry", "")),
-                           "id": self.next_id}})
+                           "id": self.next_id, "actions": [str(a) for a in actions]}})
+        notification_id = self.next_id
+
+        def click():
+            # A click on another program's notification first, then on this one.
+            self.ActionInvoked(dbus.UInt32(999), "default")
+            self.ActionInvoked(dbus.UInt32(notification_id), "default")
+            return False
+
+        GLib.timeout_add(300, click)
         return self.next_id
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
     def CloseNotification(self, notification_id):

@@ -7,9 +7,12 @@
 #include "util/gobject_ptr.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace domusvera::platform {
 namespace {
@@ -54,6 +57,37 @@ std::string permission_state() {
     return "denied";
 }
 
+// Ids of the notifications this process raised: clicking one brings the window to the front,
+// where the interface's focus handler opens the notification's link.
+std::set<guint32>& raised_ids() {
+    static std::set<guint32> ids;
+    return ids;
+}
+
+void on_action_invoked(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer) {
+    util::guarded("notification action", [&] {
+        guint32 id = 0;
+        const gchar* action = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &action);
+        if (!raised_ids().count(id) || std::string(action) != "default") return;
+        test_log("notification activated " + std::to_string(id));
+        if (GApplication* app = g_application_get_default())
+            if (GtkWindow* window = gtk_application_get_active_window(GTK_APPLICATION(app))) {
+                gtk_window_deiconify(window);
+                gtk_window_present(window);
+            }
+    });
+}
+
+void watch_actions(GDBusConnection* bus) {
+    static std::once_flag once;
+    std::call_once(once, [bus] {
+        g_dbus_connection_signal_subscribe(bus, kService, kService, "ActionInvoked", kPath, nullptr,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, on_action_invoked, nullptr, nullptr);
+    });
+}
+
 struct NotifyCall {
     NotifyArgs args;
     ipc::Reply reply;
@@ -74,14 +108,21 @@ void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
         guint32 id = 0;
         g_variant_get(answer, "(u)", &id);
         g_variant_unref(answer);
+        raised_ids().insert(id);
         test_log("notify sent " + std::to_string(id));
         call->reply(ipc::Response::json({{"id", id}}));
     });
 }
 
-void send_notify(GDBusConnection* bus, std::unique_ptr<NotifyCall> call, bool body_markup) {
+void send_notify(GDBusConnection* bus, std::unique_ptr<NotifyCall> call, bool body_markup, bool actions_shown) {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    if (actions_shown) {
+        // The default action is a click on the notification itself.
+        g_variant_builder_add(&actions, "s", "default");
+        g_variant_builder_add(&actions, "s", "Deschide");
+        watch_actions(bus);
+    }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
@@ -96,16 +137,20 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
     util::guarded("notify capabilities", [&] {
         bool markup = true;  // When the server does not say, escaping is the safe side.
+        bool actions = false;
         if (GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
             markup = false;
             GVariantIter* names = nullptr;
             const gchar* name = nullptr;
             g_variant_get(answer, "(as)", &names);
-            while (g_variant_iter_loop(names, "&s", &name)) markup = markup || std::string(name) == "body-markup";
+            while (g_variant_iter_loop(names, "&s", &name)) {
+                markup = markup || std::string(name) == "body-markup";
+                actions = actions || std::string(name) == "actions";
+            }
             g_variant_iter_free(names);
             g_variant_unref(answer);
         }
-        send_notify(G_DBUS_CONNECTION(source), std::move(call), markup);
+        send_notify(G_DBUS_CONNECTION(source), std::move(call), markup, actions);
     });
 }
 
