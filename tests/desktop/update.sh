@@ -138,6 +138,9 @@ check "the folder's program is the $NEXT build" cmp -s "$INSTALL/bin/domusvera" 
 check "the program restarts from the folder" wait_for_log "restart $INSTALL/bin/domusvera" 20
 check "the restarted window runs $NEXT" wait_for_log "{\"update\":{\"version\":\"$NEXT\",\"check\":{\"status\":200,\"body\":\"null\"}}}" 60
 check "the restarted program is the same single instance" test "$(grep -c ' window-created' "$LOG")" -eq 2
+sleep 1
+check "one window on the screen after the restart" \
+  test "$(xdotool search --onlyvisible --name '^DomusVera$' 2>/dev/null | wc -l)" -eq 1
 check "no staging folder left" test "$(ls -A "$WORK/opt")" = "domusvera"
 stop_host "$host"
 finish
