@@ -10,7 +10,7 @@ import {
 import * as data from './notifications.data';
 import { isSafePath, toDisplayRecord } from './notifications.logic';
 import { DesktopNotifier, LIST_SIZE, bell } from './notifier';
-import { listenToServiceWorker, resyncWebPush } from './webPush';
+import { forgetWebPush, listenToServiceWorker, resyncWebPush } from './webPush';
 
 type Navigate = (path: string) => void;
 let navigateTo: Navigate = (path) => window.history.pushState(null, '', path);
@@ -86,10 +86,12 @@ export function startNotifications(navigate: Navigate): void {
   }
 }
 
-export function stopNotifications(): void {
+/** Stops the notifier; at sign-out the browser's Web Push subscription and device are forgotten too. */
+export function stopNotifications(options: { signedOut?: boolean } = {}): void {
   unlisten?.();
   unlisten = null;
   notifier.stop();
+  if (options.signedOut && !isDesktopHost()) void forgetWebPush().catch(() => undefined);
 }
 
 /** The bell opened: the 20 newest notifications, read or not. */

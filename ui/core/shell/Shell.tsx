@@ -115,7 +115,7 @@ export function Shell() {
 
   const signOut = async () => {
     permissions.reset();
-    stopNotifications();
+    stopNotifications({ signedOut: true });
     await appContext.signOut();
     navigate('/login', { replace: true });
   };

@@ -77,7 +77,7 @@ export function AboutTab({ me }: { me: Me }) {
   const signOut = async () => {
     setSigningOut(true);
     permissions.reset();
-    stopNotifications();
+    stopNotifications({ signedOut: true });
     try {
       await appContext.signOut();
     } finally {
