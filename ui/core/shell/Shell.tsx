@@ -2,7 +2,7 @@
 // start-up work of the shell (permissions, resident sections, apartments, keys, recent routes).
 import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router-dom';
-import { startNotifications, stopNotifications } from '../notifications';
+import { WebPushPrompt, startNotifications, stopNotifications } from '../notifications';
 import { useOverlayLayer } from '../toolkit';
 import { UpdateNotice, startUpdates, updater } from '../updates';
 import { featureForRoute } from './catalogue/access';
@@ -154,6 +154,7 @@ export function Shell() {
       <div className="dv-shell-main">
         <ContentHeader narrow={narrow} drawerOpen={drawerOpen} onToggleDrawer={() => setDrawerOpen((o) => !o)} />
         <UpdateNotice updater={updater} />
+        <WebPushPrompt />
         <main className="dv-shell-content" id="dv-content">
           <Outlet />
         </main>

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useLoad } from '../../core/data';
 import { isDesktopHost } from '../../core/host';
 import {
-  NOTIFY_KEYS, deleteDevice, fetchDevices, fetchPreferences, fetchPushConfig, hostPermission, notifier, requestHostPermission,
+  NOTIFY_KEYS, WPUSH_KEYS, currentWebPushProblem, deleteDevice, disableWebPush, enableWebPush, webPushOffered, fetchDevices, fetchPreferences, fetchPushConfig, hostPermission, notifier, requestHostPermission,
   savePreferences, testDevices, type DeviceRecord, type NotificationPreferences, type PushConfig,
 } from '../../core/notifications';
 import { useAppContext } from '../../core/shell/stores/appContext';
@@ -66,6 +66,39 @@ function ThisComputer() {
         </SettingRow>
       </Panel>
     </>
+  );
+}
+
+function ThisBrowser({ config, tenantId }: { config: PushConfig; tenantId: string | null }) {
+  const problem = currentWebPushProblem();
+  const offered = webPushOffered(config);
+  const [on, setOn] = useState(() => !!readStorage('local', WPUSH_KEYS.deviceId) && readStorage('local', WPUSH_KEYS.off) !== '1');
+  const [busy, setBusy] = useState(false);
+  const toggle = async (next: boolean) => {
+    setBusy(true);
+    try {
+      if (next) {
+        await enableWebPush(tenantId);
+        toast.ok('Notificările sunt active');
+      } else {
+        await disableWebPush();
+      }
+      setOn(next);
+    } catch (e) {
+      toast.warn('Nu am putut activa notificările', e instanceof Error ? e.message : undefined);
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Panel title="Notificări în acest browser" subtitle="Sosesc și când pagina e închisă.">
+      <SettingRow
+        title="Notificări în acest browser"
+        hint={problem ?? (offered ? undefined : 'Notificările push nu sunt încă activate pentru acest server.')}
+      >
+        <Switch checked={on} disabled={busy || !!problem || !offered} ariaLabel="Notificări în acest browser" onChange={(v) => void toggle(v)} />
+      </SettingRow>
+    </Panel>
   );
 }
 
@@ -310,7 +343,7 @@ export function NotificationsTab() {
 
       {config?.enabled === true ? (
         <>
-          {isDesktopHost() && <ThisComputer />}
+          {isDesktopHost() ? <ThisComputer /> : <ThisBrowser config={config} tenantId={ctx.tenantId} />}
           <Panel title="Ce evenimente îți trimitem prin push" subtitle="Pentru asociația curentă. Se salvează la fiecare schimbare.">
             {events.map((e) => (
               <SettingRow key={e.key} title={e.label} hint={e.audience === 'admin' ? 'Pentru administratori' : undefined}>
