@@ -99,6 +99,12 @@ TEST_F(NotificationsProfileTest, DevicesAreTheCallersOwnAndRegisteringTwiceRefre
   EXPECT_FALSE(list.body["data"][0].contains("token"));  // only a hint of the token leaves the service
   EXPECT_EQ(list.body["data"][0]["token_hint"], "…e-uuid");
 
+  // Long names and tokens with letters beyond ASCII are cut on character boundaries, never mid-letter.
+  auto accented = api("POST", "/me/devices",
+                      {{"platform", "web"}, {"provider", "webpush"}, {"token", "abcășțîâă"}, {"device_name", std::string(254, 'x') + "ș"}}, resident);
+  ASSERT_EQ(accented.status, 201) << accented.body.dump();
+  EXPECT_EQ(accented.body["data"]["device_name"], std::string(254, 'x'));
+  EXPECT_EQ(accented.body["data"]["token_hint"], "…îâă");
   EXPECT_EQ(api("POST", "/me/devices", {{"platform", "desktop"}, {"provider", "carrier-pigeon"}, {"token", "x"}}, admin).status, 422);
   EXPECT_EQ(put("/me/devices/" + id, {{"app_version", "1.0.9"}}, resident).status, 404);
   EXPECT_EQ(api("DELETE", "/me/devices/" + id, nullptr, resident).status, 404);

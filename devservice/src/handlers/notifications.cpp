@@ -44,6 +44,21 @@ json notification_json(const store::NotificationRow& n) {
           {"created_at", domain::format_bucharest(n.created_at)}};
 }
 
+// Cuts at most `max` bytes without splitting a UTF-8 character (a split one would make the JSON answer fail).
+std::string utf8_prefix(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string utf8_suffix(const std::string& text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t start = text.size() - max;
+  while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+  return text.substr(start);
+}
+
 const char* const kPlatforms[] = {"desktop", "web", "android", "ios", "huawei"};
 const char* const kProviders[] = {"native", "webpush", "fcm", "apns", "hms"};
 
@@ -56,7 +71,7 @@ bool one_of(const std::string& value, const char* const (&list)[N]) {
 
 json device_json(const store::DeviceRow& d) {
   // Only the end of the token is shown: the whole token addresses the device.
-  std::string hint = d.token.size() > 6 ? "…" + d.token.substr(d.token.size() - 6) : d.token;
+  std::string hint = d.token.size() > 6 ? "…" + utf8_suffix(d.token, 6) : d.token;
   return {{"id", d.id},
           {"platform", d.platform},
           {"provider", d.provider},
@@ -74,9 +89,9 @@ void read_device(http::Body& body, store::DeviceRow& d, bool creating) {
   if (auto v = body.text("platform")) d.platform = *v;
   if (auto v = body.text("provider")) d.provider = *v;
   if (auto v = body.text("token")) d.token = *v;
-  if (auto v = body.text("device_name")) d.device_name = domain::trim(*v).substr(0, 255);
-  if (auto v = body.text("app_version")) d.app_version = v->substr(0, 50);
-  if (auto v = body.text("locale")) d.locale = v->substr(0, 20);
+  if (auto v = body.text("device_name")) d.device_name = utf8_prefix(domain::trim(*v), 255);
+  if (auto v = body.text("app_version")) d.app_version = utf8_prefix(*v, 50);
+  if (auto v = body.text("locale")) d.locale = utf8_prefix(*v, 20);
   if (auto v = body.integer("tenant_id")) d.tenant_id = *v;
   if (creating || !d.platform.empty()) {
     if (!one_of(d.platform, kPlatforms)) body.fail("platform", "Platforma dispozitivului nu este cunoscută.");
