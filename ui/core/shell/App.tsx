@@ -1,5 +1,5 @@
 // Root of the interface: session restore, then the router with the public and protected routes.
-import { Suspense, useEffect } from 'react';
+import { Suspense } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router-dom';
 import { SessionGate, publicRoutes } from '../auth';
 import { GuardedScreen, ProtectedLayout } from './ProtectedRoute';
@@ -8,18 +8,7 @@ import { displayPreferences } from './stores/displayPreferences';
 
 displayPreferences.reload();
 
-/** Once the interface has mounted: on the next frame the start document's splash fades out, then goes. */
-export function dismissSplash(): void {
-  requestAnimationFrame(() => {
-    const splash = document.getElementById('splash');
-    if (!splash) return;
-    splash.classList.add('out');
-    window.setTimeout(() => splash.remove(), 260);
-  });
-}
-
 export default function App() {
-  useEffect(dismissSplash, []);
   return (
     <BrowserRouter>
       <SessionGate>
