@@ -112,8 +112,9 @@ check "nothing on standard error but the engine's own" \
   bash -c "! grep -q 'eroare la pornirea' '$WORK/host.out'"
 
 # The updater and notification tests start their own hosts, each on its own session bus.
-for extra in update.sh notify.sh; do
-  result=$(bash "$HERE/$extra" "$BUILD" 2>/dev/null)
+for extra in "update.sh interface" "update.sh commands" "notify.sh"; do
+  read -r script driver <<<"$extra"
+  result=$(bash "$HERE/$script" "$BUILD" $driver 2>/dev/null)
   grep -E '^(ok|FAIL|skip) ' <<<"$result"
   summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' <<<"$result" | tail -n1)
   if [ -z "$summary" ]; then echo "FAIL $extra ended without a summary"; failed=$((failed + 1)); continue; fi

@@ -2,17 +2,26 @@
 # Desktop test of the updater: a folder install of this build (1.0.8) finds a required 1.0.9 at
 # the substitute service, refuses a tampered package (nothing changes), then installs the
 # correctly signed one and restarts into it. Runs under Xvfb and its own session bus.
-# usage: tests/desktop/update.sh <build-dir>; prints ok/FAIL lines and "N passed, M failed".
+# The driver is either the interface itself (signed in as the demo administrator, its required-
+# update dialog pressed by a probe) or a probe calling the updater commands directly.
+# usage: tests/desktop/update.sh <build-dir> [interface|commands]; prints ok/FAIL lines and
+# "N passed, M failed".
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
+DRIVER=${2:-interface}
+case "$DRIVER" in
+  interface) PROBE=$HERE/update-ui-probe.js ;;
+  commands) PROBE=$HERE/update-probe.js ;;
+  *) echo "unknown driver: $DRIVER"; echo "0 passed, 1 failed"; exit 1 ;;
+esac
 if [ -z "${DV_UPDATE_INNER:-}" ]; then
   if [ -n "${DISPLAY:-}" ]; then
-    exec timeout -k 5 240 dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD"
+    exec timeout -k 5 240 dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD" "$DRIVER"
   fi
   exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD"
+    dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD" "$DRIVER"
 fi
 
 WORK=$(mktemp -d /tmp/domusvera-update-test-XXXXXX)
@@ -27,7 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 check() {
-  local what=$1; shift
+  local what="[$DRIVER] $1"; shift
   if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
 }
 wait_for_log() {  # wait_for_log <fixed text> [seconds]
@@ -62,7 +71,7 @@ NEXT=$(sed -n 's/^DOMUSVERA_TEST_NEXT_VERSION:.*=//p' "$BUILD/CMakeCache.txt")
 NEXT=${NEXT:-1.0.9}
 
 # The substitute service.
-"$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed none > "$WORK/service.out" 2>&1 &
+"$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo > "$WORK/service.out" 2>&1 &
 pids+=($!)
 port=""
 for _ in $(seq 1 100); do
@@ -95,7 +104,7 @@ PY
 mkdir -p "$WORK/home" "$WORK/tmp"
 export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache
 export XDG_CONFIG_HOME=$WORK/home/config TMPDIR=$WORK/tmp
-export DOMUSVERA_TEST_LOG=$LOG DOMUSVERA_TEST_PROBE=$HERE/update-probe.js
+export DOMUSVERA_TEST_LOG=$LOG DOMUSVERA_TEST_PROBE=$PROBE
 export DOMUSVERA_API_BASE=$SERVICE/api/v1
 export DOMUSVERA_UPDATE_ENDPOINT="$SERVICE/desktop/updates/{{target}}/{{arch}}/{{current_version}}"
 
@@ -111,18 +120,30 @@ before=$(tree_sum "$INSTALL")
 "$INSTALL/bin/domusvera" > "$WORK/host1.out" 2>&1 &
 host=$!
 pids+=($host)
-check "the folder install's check finds the required $NEXT" wait_for_log '\"version\":\"'"$NEXT"'\"' 60
-check "the manifest says the update is required" grep -qF '\"required\":true' "$LOG"
+if [ "$DRIVER" = interface ]; then
+  check "the window shows the required update" wait_for_log '"dialog":"Actualizare obligatorie' 90
+  check "the dialog offers $NEXT" grep -qF "Instalează versiunea $NEXT ca să continui" "$LOG"
+  check "its install button was pressed" wait_for_log '"clicked":true' 10
+else
+  check "the folder install's check finds the required $NEXT" wait_for_log '\"version\":\"'"$NEXT"'\"' 60
+  check "the manifest says the update is required" grep -qF '\"required\":true' "$LOG"
+fi
 check "the tampered download is refused with the signature message" \
   wait_for_log 'updater failed signature: semnătura nu se potrivește cu pachetul descărcat.' 60
-check "the interface is told why (status 500, signature: …)" \
-  wait_for_log '"install":{"status":500,"body":"signature: semnătura nu se potrivește' 10
-check "the download announced its size and reported progress before verification" \
-  grep -qE '"progress":\{"started":[1-9][0-9]*,"received":[1-9][0-9]*,"finished":true\}' "$LOG"
+if [ "$DRIVER" = interface ]; then
+  check "the dialog shows the signature message" \
+    wait_for_log 'Semnătură invalidă: actualizarea nu a fost instalată, aplicația rămâne neschimbată.' 15
+else
+  check "the interface is told why (status 500, signature: …)" \
+    wait_for_log '"install":{"status":500,"body":"signature: semnătura nu se potrivește' 10
+  check "the download announced its size and reported progress before verification" \
+    grep -qE '"progress":\{"started":[1-9][0-9]*,"received":[1-9][0-9]*,"finished":true\}' "$LOG"
+fi
 check "the folder install is unchanged" test "$(tree_sum "$INSTALL")" = "$before"
 check "nothing is left beside the folder" test "$(ls -A "$WORK/opt")" = "domusvera"
 check "no restart after the refusal" bash -c "! grep -q '^[0-9]* restart ' '$LOG'"
 stop_host "$host"
+cp "$LOG" "$BUILD/desktop-update-$DRIVER-tampered.log" 2>/dev/null
 
 # 2. The correctly signed package: installed into the folder, then the program restarts into it.
 check "the signed release is published" publish "$PACKAGE" "$PACKAGE.minisig"
@@ -136,11 +157,16 @@ check "progress events reached the interface (Started, Progress, Finished)" \
 check "the folder now holds $NEXT" test "$(head -n1 "$INSTALL/.domusvera-install")" = "$NEXT"
 check "the folder's program is the $NEXT build" cmp -s "$INSTALL/bin/domusvera" <(tar -xzOf "$PACKAGE" domusvera/bin/domusvera)
 check "the program restarts from the folder" wait_for_log "restart $INSTALL/bin/domusvera" 20
-check "the restarted window runs $NEXT" wait_for_log "{\"update\":{\"version\":\"$NEXT\",\"check\":{\"status\":200,\"body\":\"null\"}}}" 60
+if [ "$DRIVER" = interface ]; then
+  check "the restarted window runs $NEXT" wait_for_log "{\"ui\":{\"version\":\"$NEXT\",\"ready\":true}}" 60
+else
+  check "the restarted window runs $NEXT" wait_for_log "{\"update\":{\"version\":\"$NEXT\",\"check\":{\"status\":200,\"body\":\"null\"}}}" 60
+fi
 check "the restarted program is the same single instance" test "$(grep -c ' window-created' "$LOG")" -eq 2
 sleep 1
 check "one window on the screen after the restart" \
-  test "$(xdotool search --onlyvisible --name '^DomusVera$' 2>/dev/null | wc -l)" -eq 1
+  test "$(xdotool search --all --onlyvisible --pid "$host" --name '^DomusVera$' 2>/dev/null | wc -l)" -eq 1
 check "no staging folder left" test "$(ls -A "$WORK/opt")" = "domusvera"
 stop_host "$host"
+cp "$LOG" "$BUILD/desktop-update-$DRIVER-signed.log" 2>/dev/null
 finish
