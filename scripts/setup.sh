@@ -12,7 +12,7 @@ DEB_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   chromium xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 at-spi2-core
   desktop-file-utils xdg-utils libnotify-bin poppler-utils minisign
-  fonts-dejavu-core dpkg-dev fakeroot hyperfine curl ca-certificates
+  fonts-dejavu-core dpkg-dev fakeroot hyperfine curl ca-certificates python3-dbus python3-gi
 )
 
 missing=()
