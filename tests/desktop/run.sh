@@ -111,8 +111,8 @@ check "the host is still running" kill -0 "$host"
 check "nothing on standard error but the engine's own" \
   bash -c "! grep -q 'eroare la pornirea' '$WORK/host.out'"
 
-# The updater and notification tests start their own hosts, each on its own session bus.
-for extra in "update.sh interface" "update.sh commands" "notify.sh"; do
+# The sign-in, updater and notification tests start their own hosts, each on its own session bus.
+for extra in "signin.sh" "update.sh interface" "update.sh commands" "notify.sh"; do
   read -r script driver <<<"$extra"
   result=$(bash "$HERE/$script" "$BUILD" $driver 2>/dev/null)
   grep -E '^(ok|FAIL|skip) ' <<<"$result"
