@@ -16,13 +16,13 @@ const char* kMonths[] = {"ianuarie", "februarie", "martie",     "aprilie",   "ma
 std::string month_end(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int d = days[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, d);
   return buf;
 }
 
 std::string mid_month(int year, int month) {
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-15", year, month);
   return buf;
 }
