@@ -62,6 +62,27 @@ describe('desktop notifier', () => {
     expect(deps.setBadge).toHaveBeenLastCalledWith(0);
   });
 
+  it('an answer requested before a mark-read does not bring the old count back', async () => {
+    const pending: Array<(n: number) => void> = [];
+    const { feed, notifier } = setup({ fetchUnreadCount: vi.fn(() => new Promise<number>((resolve) => pending.push(resolve))) });
+    feed.unread = [item(1), item(2)];
+    notifier.start();
+    await vi.advanceTimersByTimeAsync(0);
+    pending.shift()!(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bell.get().unread).toBe(2);
+
+    // The next poll's count is still on its way when the user opens an item.
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(pending).toHaveLength(1);
+    notifier.applyRead(bell.get().items[0].id, async () => undefined);
+    expect(bell.get().unread).toBe(1);
+    pending.shift()!(2);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bell.get().unread).toBe(1);
+    notifier.stop();
+  });
+
   it('keeps quiet during quiet hours except for urgent items, and respects channel_push', async () => {
     vi.setSystemTime(HALF_PAST_ELEVEN_PM);
     const { deps, notifier } = setup();

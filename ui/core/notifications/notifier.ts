@@ -25,6 +25,11 @@ export interface BellState {
 }
 
 export const bell = createStore<BellState>({ items: [], unread: 0 });
+
+// Marking read changes the bell at once; an answer requested before that describes an older
+// state and must not bring the old count back.
+let bellEdits = 0;
+export const bellVersion = (): number => bellEdits;
 export const useBell = () => useStore(bell);
 
 /** What the notifier needs from the outside world; the shell wires the real ones. */
@@ -117,8 +122,10 @@ export class DesktopNotifier {
   async poll(): Promise<void> {
     if (this.polling || !this.running || !this.deps.signedIn()) return;
     this.polling = true;
+    const version = bellVersion();
     try {
       const count = await this.deps.fetchUnreadCount();
+      if (version !== bellVersion()) return;
       void this.badge(count);
       if (count === this.previousCount && !this.firstPollPending) {
         bell.update({ unread: count });
@@ -126,6 +133,7 @@ export class DesktopNotifier {
       }
       this.previousCount = count;
       const items = (await this.deps.fetchNotifications(LIST_SIZE, true)).map(toDisplayRecord);
+      if (version !== bellVersion()) return;
       bell.set({ items, unread: count });
       const fresh = items.filter((n) => !n.read && !this.seen.has(n.id)).reverse();
       for (const n of items) this.seen.add(n.id);
@@ -184,6 +192,7 @@ export class DesktopNotifier {
     const item = state.items.find((n) => n.id === id);
     if (!item || item.read) return;
     const unread = Math.max(0, state.unread - 1);
+    bellEdits += 1;
     bell.set({ items: state.items.map((n) => (n.id === id ? { ...n, read: true } : n)), unread });
     this.previousCount = unread;
     void this.badge(unread);
@@ -192,6 +201,7 @@ export class DesktopNotifier {
 
   applyAllRead(send: () => Promise<unknown>): void {
     const state = bell.get();
+    bellEdits += 1;
     bell.set({ items: state.items.map((n) => ({ ...n, read: true })), unread: 0 });
     this.previousCount = 0;
     void this.badge(0);

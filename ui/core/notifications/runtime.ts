@@ -9,7 +9,7 @@ import {
 } from './hostCommands';
 import * as data from './notifications.data';
 import { isSafePath, toDisplayRecord } from './notifications.logic';
-import { DesktopNotifier, LIST_SIZE, bell } from './notifier';
+import { DesktopNotifier, LIST_SIZE, bell, bellVersion } from './notifier';
 import { forgetWebPush, listenToServiceWorker, resyncWebPush } from './webPush';
 
 type Navigate = (path: string) => void;
@@ -96,7 +96,9 @@ export function stopNotifications(options: { signedOut?: boolean } = {}): void {
 
 /** The bell opened: the 20 newest notifications, read or not. */
 export async function reloadBell(): Promise<void> {
+  const version = bellVersion();
   const [items, unread] = await Promise.all([data.fetchNotifications(LIST_SIZE, false), data.fetchUnreadCount()]);
+  if (version !== bellVersion()) return;
   bell.set({ items: items.map(toDisplayRecord), unread });
   void notifier.badge(unread);
 }
