@@ -14,16 +14,23 @@ setLogoutHandler(logout);
 
 type Phase = { kind: 'restoring' } | { kind: 'offline'; message: string } | { kind: 'ready' };
 
+// A newer forwarded token supersedes one still being completed: the older outcome is dropped,
+// so a slow earlier sign-in can neither navigate nor report a failure caused by the newer one.
+let hostSignIns = 0;
+
 /** Completes the window's Google sign-in with the token the host forwarded. */
 export async function completeHostSignIn(payload: unknown): Promise<void> {
   const token = typeof payload === 'string' ? payload : null;
   if (!token) return;
+  const attempt = ++hostSignIns;
   try {
     await signInWithToken(token);
+    if (attempt !== hostSignIns) return;
     if (window.location.hash) window.history.replaceState(window.history.state, '', window.location.pathname + window.location.search);
     emit(SIGNED_IN);
     replaceLocation('/dashboard');
   } catch (error) {
+    if (attempt !== hostSignIns) return;
     if (error instanceof ApiError && error.status === 401) {
       session.clear();
       appContext.clear();

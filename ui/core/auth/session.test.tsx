@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { session } from '../api';
 import { appContext } from '../shell/stores/appContext';
 import { adoptToken, logout, signOutListeners } from './auth.data';
-import { SessionGate } from './SessionGate';
+import { SessionGate, completeHostSignIn } from './SessionGate';
+import { toast } from '../toolkit';
 
 type Reply = { status: number; body?: unknown } | Error;
 
@@ -141,5 +142,28 @@ describe('SessionGate', () => {
     expect(session.token).toBeNull();
     expect(screen.getByText('aplicația')).toBeTruthy();
     expect(window.location.pathname).toBe('/login');
+  });
+});
+
+describe('window sign-in hand-over', () => {
+  it('a newer forwarded token supersedes a slower earlier one: no failure toast from the old one', async () => {
+    let releaseSlow: (r: Response) => void = () => undefined;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (url: string, init: RequestInit = {}) => {
+        const auth = new Headers(init.headers).get('Authorization');
+        if (url.endsWith('/me') && auth === 'Bearer slow') return new Promise<Response>((resolve) => (releaseSlow = resolve));
+        if (url.endsWith('/me')) return new Response(JSON.stringify({ id: 1, name: 'Ana' }), { status: 200 });
+        return new Response(JSON.stringify({ data: [{ id: 3, name: 'Bloc 3', slug: 'b3', role: 'admin' }] }), { status: 200 });
+      }),
+    );
+    const shown = vi.spyOn(toast, 'show');
+    const first = completeHostSignIn('slow');
+    await completeHostSignIn('good');
+    expect(window.location.pathname).toBe('/dashboard');
+    releaseSlow(new Response(JSON.stringify({ message: 'Unauthenticated.' }), { status: 401 }));
+    await first;
+    expect(shown).not.toHaveBeenCalled();
+    shown.mockRestore();
   });
 });
