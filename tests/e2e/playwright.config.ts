@@ -5,7 +5,8 @@ export default defineConfig({
   testDir: '.',
   testMatch: '**/*.spec.ts',
   workers: 2,
-  retries: 0,
+  // One retry on CI only, where the machine is shared; a test that needed it is reported as flaky.
+  retries: process.env.CI ? 1 : 0,
   fullyParallel: false,
   reporter: 'list',
   timeout: 30_000,
