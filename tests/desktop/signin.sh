@@ -7,9 +7,7 @@ set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
 if [ -z "${DV_SIGNIN_INNER:-}" ]; then
-  if [ -n "${DISPLAY:-}" ]; then
-    exec timeout -k 5 150 dbus-run-session -- env DV_SIGNIN_INNER=1 bash "$0" "$BUILD"
-  fi
+  # Always its own X server: the test counts the windows on the screen.
   exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1600x1000x24" \
     dbus-run-session -- env DV_SIGNIN_INNER=1 bash "$0" "$BUILD"
 fi
