@@ -16,9 +16,13 @@ inline constexpr std::string_view kTempFolderName = "domusvera-pdf";
 // Replaces any file at `path`; on failure the error text shown to the user.
 std::optional<std::string> write_file(const std::filesystem::path& path, std::string_view bytes);
 
-// The open_bytes steps before the viewer: check the body, work out the name, create
-// <temp_root>/domusvera-pdf, check the type, write. Gives the written path or the error answer;
-// nothing is written when the name or type is refused.
+// Where open_bytes puts a body: check that it is bytes, work out the name, create
+// <temp_root>/domusvera-pdf, check the type. Gives the path to write or the error answer; writes nothing.
+std::variant<std::filesystem::path, ipc::Response> viewing_target(
+    const ipc::Request& request, const std::filesystem::path& temp_root);
+
+// viewing_target, then the body in memory written there. Gives the written path or the error
+// answer; nothing is written when the name or type is refused.
 std::variant<std::filesystem::path, ipc::Response> write_for_viewing(
     const ipc::Request& request, const std::filesystem::path& temp_root);
 

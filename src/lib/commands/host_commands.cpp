@@ -66,10 +66,8 @@ void save_file(const HostCommandContext& context, const ipc::Request& request, i
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(save->dialog.get()));
 }
 
-ipc::Response open_bytes(const ipc::Request& request) {
-    auto written = write_for_viewing(request, std::filesystem::path(g_get_tmp_dir()));
-    if (auto* error = std::get_if<ipc::Response>(&written)) return *error;
-    const auto& path = std::get<std::filesystem::path>(written);
+// The second half of open_bytes, once the body is in the temporary folder.
+ipc::Response open_in_viewer(const std::filesystem::path& path) {
     util::GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     if (!uri) return ipc::Response::error(500, "Nu am putut deschide fișierul.");
     if (auto error = platform::open_with_default_handler(uri.get())) return ipc::Response::error(500, *error);
@@ -93,7 +91,11 @@ void register_host_commands(ipc::Router& router, const HostCommandContext& conte
     router.add("save_file", [&context](const ipc::Request& request, ipc::Reply reply) {
         save_file(context, request, std::move(reply));
     });
-    router.add_sync("open_bytes", open_bytes);
+    // The body goes to the temporary folder as it is read (documents can be large).
+    router.add_file_body("open_bytes", {
+        [](const ipc::Request& request) { return viewing_target(request, std::filesystem::path(g_get_tmp_dir())); },
+        [](const ipc::Request&, const std::filesystem::path& path) { return open_in_viewer(path); },
+    });
     router.add_sync("set_payment_embed", [&context](const ipc::Request& request) {
         return set_payment_embed(context.state, request);
     });

@@ -1,5 +1,6 @@
 #include "ipc/router.h"
 
+#include "ipc/file_sink.h"
 #include "policy/navigation_policy.h"
 
 #include <stdexcept>
@@ -43,6 +44,40 @@ void Router::add_sync(std::string name, SyncHandler handler) {
     add(std::move(name), [handler = std::move(handler)](const Request& request, Reply reply) {
         reply(handler(request));
     });
+}
+
+void Router::add_file_body(std::string name, FileBodyCommand command) {
+    auto shared = std::make_shared<const FileBodyCommand>(std::move(command));
+    add(name, [shared](const Request& request, Reply reply) {
+        auto target = shared->target(request);
+        if (auto* refused = std::get_if<Response>(&target)) {
+            reply(std::move(*refused));
+            return;
+        }
+        const auto& path = std::get<std::filesystem::path>(target);
+        if (auto error = write_file(path, request.body)) {
+            reply(std::move(*error));
+            return;
+        }
+        reply(shared->finish(request, path));
+    });
+    m_file_body.emplace(std::move(name), std::move(shared));
+}
+
+const FileBodyCommand* Router::file_body_command(const Request& request) const {
+    if (!is_trusted_sender(request) || request.method != "POST" || request.has_json_body()) return nullptr;
+    const auto it = m_file_body.find(request.command);
+    return it == m_file_body.end() ? nullptr : it->second.get();
+}
+
+Response Router::guarded(const std::function<Response()>& call) {
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        return Response::error(500, std::string("Eroare internă: ") + e.what());
+    } catch (...) {
+        return Response::error(500, "Eroare internă.");
+    }
 }
 
 bool Router::has(std::string_view name) const { return m_handlers.find(name) != m_handlers.end(); }

@@ -4,10 +4,12 @@
 
 #include "ipc/protocol.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace domusvera::ipc {
 
@@ -26,6 +28,16 @@ private:
 using Handler = std::function<void(const Request&, Reply)>;
 using SyncHandler = std::function<Response(const Request&)>;
 
+// A command whose raw body goes to a file. The bridge writes the body to the file while it reads
+// it, so a large body is never held in memory; given a body already in memory (`dispatch`), the
+// router writes it itself. Both functions run on the main thread.
+struct FileBodyCommand {
+    // Before the body is read: the file it goes to, or the answer that refuses it (nothing written).
+    std::function<std::variant<std::filesystem::path, Response>(const Request&)> target;
+    // Once the whole body is in that file.
+    std::function<Response(const Request&, const std::filesystem::path&)> finish;
+};
+
 // Commands answer only pages of the main window served from the app origin.
 bool is_trusted_sender(const Request& request);
 
@@ -38,13 +50,23 @@ class Router {
 public:
     void add(std::string name, Handler handler);
     void add_sync(std::string name, SyncHandler handler);
+    void add_file_body(std::string name, FileBodyCommand command);
     bool has(std::string_view name) const;
 
     // Origin check, method check, exact name lookup; exceptions become a 500 with their text.
     void dispatch(const Request& request, Reply reply) const;
 
+    // The file-body command that should receive this request's raw body as a stream: only for a
+    // request that passes dispatch's checks and carries bytes (not JSON). Otherwise nullptr and
+    // the request takes the ordinary path.
+    const FileBodyCommand* file_body_command(const Request& request) const;
+
+    // Runs `call` with dispatch's error handling: exceptions become a 500 with their text.
+    static Response guarded(const std::function<Response()>& call);
+
 private:
     std::map<std::string, Handler, std::less<>> m_handlers;
+    std::map<std::string, std::shared_ptr<const FileBodyCommand>, std::less<>> m_file_body;
 };
 
 }  // namespace domusvera::ipc

@@ -1,5 +1,6 @@
 #include "web/ipc_scheme.h"
 
+#include "ipc/file_sink.h"
 #include "platform/test_hooks.h"
 #include "policy/navigation_policy.h"
 #include "util/callback_guard.h"
@@ -7,7 +8,9 @@
 #include "web/scheme_response.h"
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace domusvera::web {
@@ -25,6 +28,11 @@ HeaderList cors_headers(const ipc::Request& request) {
             {"Access-Control-Allow-Methods", "POST"},
             {"Access-Control-Allow-Headers", "content-type, x-filename"},
             {"Vary", "Origin"}};
+}
+
+void answer_request(WebKitURISchemeRequest* request, const ipc::Request& ipc_request, ipc::Response response) {
+    platform::test_log("ipc " + ipc_request.origin + " " + ipc_request.command + " " + std::to_string(response.status));
+    finish_request(request, response.status, response.content_type, std::move(response.body), cors_headers(ipc_request));
 }
 
 // Reads a request body to its end on a worker thread (the engine's body stream is blocking),
@@ -55,6 +63,41 @@ void read_body_in_thread(GTask*, gpointer, gpointer task_data, GCancellable*) {
         }
         if (n < kChunk) return;
     }
+}
+
+// Reads a raw body on a worker thread straight into a file-body command's file, through one
+// reused buffer, then finishes the command on the main thread.
+struct BodyToFile {
+    std::shared_ptr<WebKitURISchemeRequest> request;
+    ipc::Request ipc_request;  // without the body
+    util::GObjectPtr<GInputStream> stream;
+    const ipc::FileBodyCommand* command;
+    std::filesystem::path path;
+    std::optional<ipc::Response> error;
+};
+
+void write_body_in_thread(GTask*, gpointer, gpointer task_data, GCancellable*) {
+    auto* write = static_cast<BodyToFile*>(task_data);
+    write->error = ipc::write_streamed(write->path, [write](char* buffer, std::size_t size) -> std::optional<std::size_t> {
+        gsize n = 0;
+        GError* error = nullptr;
+        if (!g_input_stream_read_all(write->stream.get(), buffer, size, &n, nullptr, &error)) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        return n;
+    });
+}
+
+void on_body_written(GObject*, GAsyncResult* result, gpointer) {
+    auto* write = static_cast<BodyToFile*>(g_task_get_task_data(G_TASK(result)));
+    util::guarded("ipc body to file", [&] {
+        platform::test_log("ipc-body-to-file " + std::string(write->error ? "failed" : "written"));
+        auto response = write->error ? std::move(*write->error) : ipc::Router::guarded([&] {
+            return write->command->finish(write->ipc_request, write->path);
+        });
+        answer_request(write->request.get(), write->ipc_request, std::move(response));
+    });
 }
 
 void on_body_read(GObject*, GAsyncResult* result, gpointer) {
@@ -118,11 +161,36 @@ void IpcScheme::handle(WebKitURISchemeRequest* request) {
         dispatch(request, std::move(ipc_request));
         return;
     }
+    if (const auto* command = m_router.file_body_command(ipc_request)) {
+        stream_to_file(request, std::move(ipc_request), std::move(body), *command);
+        return;
+    }
     auto* read = new BodyRead{util::shared_ref(request), std::move(ipc_request), std::move(body),
                               [this](WebKitURISchemeRequest* r, ipc::Request req) { dispatch(r, std::move(req)); }};
     GTask* task = g_task_new(nullptr, nullptr, on_body_read, nullptr);
     g_task_set_task_data(task, read, [](gpointer p) { delete static_cast<BodyRead*>(p); });
     g_task_run_in_thread(task, read_body_in_thread);
+    g_object_unref(task);
+}
+
+void IpcScheme::stream_to_file(WebKitURISchemeRequest* request, ipc::Request ipc_request,
+                               util::GObjectPtr<GInputStream> body, const ipc::FileBodyCommand& command) {
+    std::optional<std::filesystem::path> path;
+    auto refused = ipc::Router::guarded([&]() -> ipc::Response {
+        auto target = command.target(ipc_request);
+        if (auto* answer = std::get_if<ipc::Response>(&target)) return std::move(*answer);
+        path = std::get<std::filesystem::path>(std::move(target));
+        return ipc::Response::null();
+    });
+    if (!path) {
+        answer_request(request, ipc_request, std::move(refused));
+        return;
+    }
+    auto* write = new BodyToFile{util::shared_ref(request), std::move(ipc_request), std::move(body), &command,
+                                 std::move(*path), std::nullopt};
+    GTask* task = g_task_new(nullptr, nullptr, on_body_written, nullptr);
+    g_task_set_task_data(task, write, [](gpointer p) { delete static_cast<BodyToFile*>(p); });
+    g_task_run_in_thread(task, write_body_in_thread);
     g_object_unref(task);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ipc/router.h"
+#include "util/gobject_ptr.h"
 
 #include <webkit2/webkit2.h>
 
@@ -18,6 +19,8 @@ public:
 
 private:
     void dispatch(WebKitURISchemeRequest* request, ipc::Request ipc_request);
+    void stream_to_file(WebKitURISchemeRequest* request, ipc::Request ipc_request,
+                        util::GObjectPtr<GInputStream> body, const ipc::FileBodyCommand& command);
 
     const ipc::Router& m_router;
     std::function<WebKitWebView*()> m_main_view;
