@@ -6,38 +6,10 @@
 set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
-if [ -z "${DV_NOTIFY_INNER:-}" ]; then
-  if [ -n "${DISPLAY:-}" ]; then
-    exec timeout -k 5 120 dbus-run-session -- env DV_NOTIFY_INNER=1 bash "$0" "$BUILD"
-  fi
-  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    dbus-run-session -- env DV_NOTIFY_INNER=1 bash "$0" "$BUILD"
-fi
-
-WORK=$(mktemp -d /tmp/domusvera-notify-test-XXXXXX)
-LOG=$WORK/host.log
+. "$HERE/lib.sh"
+dv_inner DV_NOTIFY_INNER 120 any-x "$0" "$BUILD"
+dv_begin notify-test
 CALLS=$WORK/calls.jsonl
-passed=0
-failed=0
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-check() {
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
-}
-wait_for() {  # wait_for <file> <fixed text> [seconds]
-  local deadline=$((SECONDS + ${3:-30}))
-  while [ $SECONDS -lt $deadline ]; do
-    grep -qF -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
 /usr/bin/python3 "$HERE/notify_service.py" "$CALLS" > "$WORK/service.out" 2>&1 &
 pids+=($!)
@@ -74,5 +46,4 @@ check "100000 and -1 are refused" \
 check "null clears the badge" wait_for "$CALLS" '"count": 0, "visible": false' 10
 check "only the two valid badge values went out" test "$(grep -c '"badge"' "$CALLS")" -eq 2
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -5,45 +5,13 @@ set -uo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-build}"; echo "0 passed, 1 failed"; exit 1; }
 
-if [ -z "${DV_DESKTOP_INNER:-}" ]; then
-  # Everything below runs inside its own X server and session bus, with a hard time limit.
-  exec timeout -k 5 480 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    dbus-run-session -- env DV_DESKTOP_INNER=1 bash "$0" "$BUILD"
-fi
+. "$HERE/lib.sh"
+# Everything below runs inside its own X server and session bus, with a hard time limit.
+dv_inner DV_DESKTOP_INNER 480 own-x "$0" "$BUILD"
 
 BIN=$BUILD/bin/domusvera
 SERVER=$BUILD/bin/domusvera-test-server
-WORK=$(mktemp -d /tmp/domusvera-desktop-XXXXXX)
-LOG=$WORK/host.log
-passed=0
-failed=0
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
-}
-wait_for_log() {  # wait_for_log <fixed text> [seconds]
-  local deadline=$((SECONDS + ${2:-30}))
-  while [ $SECONDS -lt $deadline ]; do
-    grep -qF -- "$1" "$LOG" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  return 1
-}
-visible_windows() { xdotool search --onlyvisible --name '^DomusVera$' 2>/dev/null | wc -l; }
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit $?
-}
-
+dv_begin desktop
 for f in "$BIN" "$SERVER"; do
   [ -x "$f" ] || { echo "FAIL missing $f"; failed=$((failed + 1)); finish; }
 done

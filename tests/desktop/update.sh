@@ -16,47 +16,10 @@ case "$DRIVER" in
   commands) PROBE=$HERE/update-probe.js ;;
   *) echo "unknown driver: $DRIVER"; echo "0 passed, 1 failed"; exit 1 ;;
 esac
-if [ -z "${DV_UPDATE_INNER:-}" ]; then
-  if [ -n "${DISPLAY:-}" ]; then
-    exec timeout -k 5 240 dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD" "$DRIVER"
-  fi
-  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    dbus-run-session -- env DV_UPDATE_INNER=1 bash "$0" "$BUILD" "$DRIVER"
-fi
-
-WORK=$(mktemp -d /tmp/domusvera-update-test-XXXXXX)
-LOG=$WORK/host.log
-passed=0
-failed=0
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-check() {
-  local what="[$DRIVER] $1"; shift
-  if "$@"; then echo "ok   $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
-}
-wait_for_log() {  # wait_for_log <fixed text> [seconds]
-  local deadline=$((SECONDS + ${2:-30}))
-  while [ $SECONDS -lt $deadline ]; do
-    grep -qF -- "$1" "$LOG" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  return 1
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit $?
-}
-stop_host() {
-  kill "$1" 2>/dev/null
-  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$1" 2>/dev/null
-}
+. "$HERE/lib.sh"
+dv_inner DV_UPDATE_INNER 240 any-x "$0" "$BUILD" "$DRIVER"
+dv_begin update-test
+CHECK_PREFIX="[$DRIVER] "
 tree_sum() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum); }
 
 KEY=$BUILD/update-keys/update.key
