@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program's packages from a CMake build:
-#   domusvera_<version>_<arch>.deb            the Debian package (/usr/bin, desktop entry, icons,
+#   domusvera_<version>_<arch>.deb            the Debian package (/usr/bin, the web extension in
+#                                             /usr/lib/domusvera, desktop entry, icons,
 #                                             the domusvera: scheme handler)
 #   domusvera-<version>-linux-<machine>.tar.gz the self-contained folder install the updater replaces
 # usage: packaging/build.sh [--build DIR] [--binary FILE] [--version X.Y.Z] [--out DIR] [--only deb|folder]
@@ -30,6 +31,9 @@ if [ -z "$VERSION" ]; then
   VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
 fi
 [ -x "$BINARY" ] || { echo "packaging/build.sh: no program at $BINARY (run make build first)" >&2; exit 1; }
+# The web-process extension sits beside the program as ../lib/domusvera/web-extensions/.
+EXTENSION=$(dirname "$BINARY")/../lib/domusvera/web-extensions/libdomusvera-webext.so
+[ -f "$EXTENSION" ] || { echo "packaging/build.sh: no web extension at $EXTENSION (run make build first)" >&2; exit 1; }
 [[ "$VERSION" =~ ^[0-9]+(\.[0-9]+){1,3}$ ]] || { echo "packaging/build.sh: unknown version '$VERSION'" >&2; exit 1; }
 
 PUBLIC=$ROOT/ui/public
@@ -62,11 +66,13 @@ build_deb() {
   local root=$STAGE/deb
   install -Dm755 "$BINARY" "$root/usr/bin/domusvera"
   strip --strip-debug "$root/usr/bin/domusvera" 2>/dev/null || true
+  install -Dm644 "$EXTENSION" "$root/usr/lib/domusvera/web-extensions/libdomusvera-webext.so"
+  strip --strip-unneeded "$root/usr/lib/domusvera/web-extensions/libdomusvera-webext.so" 2>/dev/null || true
   lay_out_share "$root/usr" /usr/bin/domusvera "$ICON_NAME"
   # Library dependencies as dpkg-shlibdeps finds them; a fixed list when it cannot run.
   local depends
   depends=$(cd "$STAGE" && mkdir -p debian && printf 'Source: domusvera\n\nPackage: domusvera\nArchitecture: any\n' > debian/control \
-    && dpkg-shlibdeps -O "$root/usr/bin/domusvera" 2>/dev/null | sed -n 's/^shlibs:Depends=//p') || true
+    && dpkg-shlibdeps -O "$root/usr/bin/domusvera" "$root/usr/lib/domusvera/web-extensions/libdomusvera-webext.so" 2>/dev/null | sed -n 's/^shlibs:Depends=//p') || true
   depends=${depends:-"libwebkit2gtk-4.1-0, libgtk-3-0, libsoup-3.0-0, libsodium23, libbrotli1"}
   mkdir -p "$root/DEBIAN"
   cat > "$root/DEBIAN/control" <<CONTROL
@@ -92,6 +98,8 @@ build_folder() {
   local root=$STAGE/folder/domusvera
   install -Dm755 "$BINARY" "$root/bin/domusvera"
   strip --strip-debug "$root/bin/domusvera" 2>/dev/null || true
+  install -Dm644 "$EXTENSION" "$root/lib/domusvera/web-extensions/libdomusvera-webext.so"
+  strip --strip-unneeded "$root/lib/domusvera/web-extensions/libdomusvera-webext.so" 2>/dev/null || true
   lay_out_share "$root" "@ROOT@/bin/domusvera" "@ROOT@/share/icons/hicolor/512x512/apps/$ICON_NAME.png"
   printf '%s\nfolder\n' "$VERSION" > "$root/.domusvera-install"
   install -m755 "$HERE/folder-install.sh" "$root/install.sh"

@@ -85,32 +85,44 @@ else
   echo "MiniBrowser not found at $MINIBROWSER (package libwebkit2gtk-4.1-0)"
 fi
 
-# 50 MB through open_bytes: the page builds the bytes, then times each call end to end.
-# With the test log on, the opener only records the file instead of starting a viewer.
+# 50 MB through open_bytes: the page builds the bytes, then times each call end to end, both the
+# way the interface sends documents (staged by the page's process, then named by its token) and
+# as a plain request body. With the test log on, the opener only records the file.
 cat > "$WORK/bytes-probe.js" <<JS
 if (window === window.top && location.protocol === 'dvapp:') addEventListener('load', async () => {
   const bytes = new Uint8Array(50 * 1024 * 1024);
   for (let i = 0; i < bytes.length; i += 4096) bytes[i] = i & 255;
-  const times = [];
-  for (let i = 0; i < $RUNS; i++) {
-    const t0 = performance.now();
-    const r = await fetch('dvipc://localhost/open_bytes', { method: 'POST',
-      headers: { 'content-type': 'application/octet-stream', 'x-filename': 'bench.pdf' }, body: bytes });
-    await r.text();
-    times.push(Math.round(performance.now() - t0) + (r.status === 200 ? '' : '!' + r.status));
-  }
+  const timed = async (send) => {
+    const times = [];
+    for (let i = 0; i < $RUNS; i++) {
+      const t0 = performance.now();
+      const r = await send();
+      await r.text();
+      times.push(Math.round(performance.now() - t0) + (r.status === 200 ? '' : '!' + r.status));
+    }
+    return times.join(' ');
+  };
+  const staged = typeof window.__domusveraStageBytes !== 'function' ? 'none' : await timed(() =>
+    fetch('dvipc://localhost/open_bytes', { method: 'POST', headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ staged: window.__domusveraStageBytes(bytes), fileName: 'bench.pdf' }) }));
+  const body = await timed(() => fetch('dvipc://localhost/open_bytes', { method: 'POST',
+    headers: { 'content-type': 'application/octet-stream', 'x-filename': 'bench.pdf' }, body: bytes }));
   fetch('dvipc://localhost/__test/log', { method: 'POST', headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ open_bytes_ms: times.join(' ') }) });
+    body: JSON.stringify({ open_bytes_staged_ms: staged, open_bytes_body_ms: body }) });
 });
 JS
 DOMUSVERA_TEST_LOG=$WORK/bytes.log DOMUSVERA_TEST_PROBE=$WORK/bytes-probe.js "$BIN" > /dev/null 2>&1 &
 bin_pid=$!
-deadline=$((SECONDS + 120))
-while [ $SECONDS -lt $deadline ] && ! grep -q open_bytes_ms "$WORK/bytes.log" 2>/dev/null; do sleep 0.2; done
+deadline=$((SECONDS + 180))
+while [ $SECONDS -lt $deadline ] && ! grep -q open_bytes_body_ms "$WORK/bytes.log" 2>/dev/null; do sleep 0.2; done
 kill "$bin_pid" 2>/dev/null; wait "$bin_pid" 2>/dev/null
-open_runs=$(grep -o '"open_bytes_ms":"[^"]*"' "$WORK/bytes.log" 2>/dev/null | cut -d'"' -f4)
-open_median=$(tr ' ' '\n' <<<"$open_runs" | grep -E '^[0-9]+$' | median)
-echo "50 MB through open_bytes: median ${open_median} ms  (runs: ${open_runs:-none})"
+series() { grep -o "\"$1\":\"[^\"]*\"" "$WORK/bytes.log" 2>/dev/null | cut -d'"' -f4; }
+staged_runs=$(series open_bytes_staged_ms)
+body_runs=$(series open_bytes_body_ms)
+open_median=$(tr ' ' '\n' <<<"$staged_runs" | grep -E '^[0-9]+$' | median)
+body_median=$(tr ' ' '\n' <<<"$body_runs" | grep -E '^[0-9]+$' | median)
+echo "50 MB through open_bytes, staged (the interface's path): median ${open_median} ms  (runs: ${staged_runs:-none})"
+echo "50 MB through open_bytes, as a request body:            median ${body_median} ms  (runs: ${body_runs:-none})"
 
 head -c $((50 * 1024 * 1024)) /dev/zero > "$WORK/source.bin"
 cp_times=()
@@ -120,4 +132,5 @@ for i in $(seq 1 "$RUNS"); do
 done
 cp_median=$(printf '%s\n' "${cp_times[@]}" | median)
 echo "50 MB with cp:            median ${cp_median} ms  (runs: ${cp_times[*]})"
-awk -v a="$open_median" -v b="$cp_median" 'BEGIN { if (b > 0 && a == a + 0) printf "ratio open_bytes / cp: %.2f (target <= 2)\n", a / b }'
+awk -v a="$open_median" -v b="$cp_median" 'BEGIN { if (b > 0 && a == a + 0) printf "ratio open_bytes (staged) / cp: %.2f (target <= 2)\n", a / b }'
+awk -v a="$body_median" -v b="$cp_median" 'BEGIN { if (b > 0 && a == a + 0) printf "ratio open_bytes (request body) / cp: %.2f\n", a / b }'

@@ -19,6 +19,8 @@
   if (location.protocol !== 'dvapp:') {
     // A page of another origin inside the window: its commands must be refused.
     if (window === window.top) return;
+    // The page process's staging function belongs to the app's own page only.
+    parent.postMessage({ foreignStage: typeof window.__domusveraStageBytes }, '*');
     fetch('dvipc://localhost/open_bytes', { method: 'POST', headers: { 'content-type': 'text/plain' }, body: 'foreign' })
       .catch(() => {});
     fetch('dvipc://localhost/open_bytes', {
@@ -31,6 +33,9 @@
   if (window !== window.top) return;
 
   window.addEventListener('domusvera-host-event', (e) => log({ event: e.detail }));
+  window.addEventListener('message', (e) => {
+    if (e.data && 'foreignStage' in e.data) log({ foreignStage: e.data.foreignStage });
+  });
   window.addEventListener('load', async () => {
     if (sessionStorage.getItem('probe.reloaded')) {
       log({ reloaded: location.pathname, title: document.title, root: !!document.getElementById('root') });
@@ -49,6 +54,15 @@
       headers: { 'content-type': 'application/octet-stream', 'x-filename': encodeURIComponent('Lista 03/2025.txt') },
       body: new TextEncoder().encode('Listă de plată'),
     });
+    const stage = window.__domusveraStageBytes;
+    results.stageable = typeof stage === 'function';
+    if (results.stageable) {
+      const staged = stage(new TextEncoder().encode('Document pregătit'));
+      results.staged = await call('open_bytes', {
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ staged, fileName: encodeURIComponent('Pregătit.txt') }),
+      });
+    }
     results.push = await call('domusvera-push/status', { headers: { 'content-type': 'application/json' }, body: '{}' });
     results.ua = navigator.userAgent;
     await log({ commands: results });

@@ -54,9 +54,15 @@ check "the file lands in domusvera-pdf under the cleaned name" \
   test "$(cat "$WORK/tmp/domusvera-pdf/Lista 03_2025.txt" 2>/dev/null)" = "Listă de plată"
 check "the opener is asked for that file" grep -qF "open file://$WORK/tmp/domusvera-pdf/Lista%2003_2025.txt" "$LOG"
 check "nothing written for the refused .docx" test ! -e "$WORK/tmp/domusvera-pdf/raport.docx"
+check "the start page can stage a document from its own process" has '"stageable":true'
+check "open_bytes opens a staged document" has '"staged":{"status":200,"body":"null"}'
+check "the staged document lands in domusvera-pdf under its name" \
+  test "$(cat "$WORK/tmp/domusvera-pdf/Pregătit.txt" 2>/dev/null)" = "Document pregătit"
+check "nothing is left staged" test -z "$(ls -A "$WORK/tmp/domusvera-staging" 2>/dev/null)"
 check "the push plugin answers as on the desktop" has '"push":{"status":200,"body":"{\"available\":false,\"permission\":\"unsupported\",\"provider\":null}"}'
 check "the user agent carries the host tag" has 'DomusVeraDesktop/1.0.8'
 
+check "a frame of another origin has no staging function" wait_for_log '"foreignStage":"undefined"' 15
 check "a command from a foreign origin is refused" wait_for_log "ipc http://127.0.0.1:$port open_bytes 403" 15
 check "the foreign call wrote nothing" \
   test ! -e "$WORK/tmp/domusvera-pdf/document.pdf" -a ! -e "$WORK/tmp/domusvera-pdf/foreign.pdf"

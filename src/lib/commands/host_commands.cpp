@@ -3,6 +3,7 @@
 #include "commands/file_name.h"
 #include "commands/file_writer.h"
 #include "commands/set_payment_embed.h"
+#include "commands/staging.h"
 #include "platform/facility_stubs.h"
 #include "platform/opener.h"
 #include "platform/test_hooks.h"
@@ -91,10 +92,12 @@ void register_host_commands(ipc::Router& router, const HostCommandContext& conte
     router.add("save_file", [&context](const ipc::Request& request, ipc::Reply reply) {
         save_file(context, request, std::move(reply));
     });
-    // The body goes to the temporary folder as it is read (documents can be large).
+    // A byte body goes to the temporary folder as it is read; a document the page's process has
+    // already staged is named by its token instead (see staging.h).
     router.add_file_body("open_bytes", {
         [](const ipc::Request& request) { return viewing_target(request, std::filesystem::path(g_get_tmp_dir())); },
         [](const ipc::Request&, const std::filesystem::path& path) { return open_in_viewer(path); },
+        [](const ipc::Request& request) { return place_staged(request, std::filesystem::path(g_get_tmp_dir())); },
     });
     router.add_sync("set_payment_embed", [&context](const ipc::Request& request) {
         return set_payment_embed(context.state, request);

@@ -49,6 +49,15 @@ void Router::add_sync(std::string name, SyncHandler handler) {
 void Router::add_file_body(std::string name, FileBodyCommand command) {
     auto shared = std::make_shared<const FileBodyCommand>(std::move(command));
     add(name, [shared](const Request& request, Reply reply) {
+        if (shared->arguments && request.has_json_body()) {
+            auto named = shared->arguments(request);
+            if (auto* refused = std::get_if<Response>(&named)) {
+                reply(std::move(*refused));
+                return;
+            }
+            reply(shared->finish(request, std::get<std::filesystem::path>(named)));
+            return;
+        }
         auto target = shared->target(request);
         if (auto* refused = std::get_if<Response>(&target)) {
             reply(std::move(*refused));

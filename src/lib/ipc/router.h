@@ -32,10 +32,14 @@ using SyncHandler = std::function<Response(const Request&)>;
 // it, so a large body is never held in memory; given a body already in memory (`dispatch`), the
 // router writes it itself. Both functions run on the main thread.
 struct FileBodyCommand {
+    using Target = std::function<std::variant<std::filesystem::path, Response>(const Request&)>;
     // Before the body is read: the file it goes to, or the answer that refuses it (nothing written).
-    std::function<std::variant<std::filesystem::path, Response>(const Request&)> target;
+    Target target;
     // Once the whole body is in that file.
     std::function<Response(const Request&, const std::filesystem::path&)> finish;
+    // Optional: JSON arguments that name a file already written some other way; gives that file
+    // (then `finish` runs) or the refusal. Without it JSON goes to `target` like any body.
+    Target arguments = nullptr;
 };
 
 // Commands answer only pages of the main window served from the app origin.

@@ -2,6 +2,7 @@
 
 #include "policy/navigation_policy.h"
 #include "util/callback_guard.h"
+#include "util/gobject_ptr.h"
 #include "web/scheme_response.h"
 
 #include <string>
@@ -20,6 +21,17 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
     }
 }
 
+// ../lib/domusvera/web-extensions beside the running program, when it is there.
+std::string web_extensions_folder() {
+    GError* error = nullptr;
+    util::GCharPtr exe(g_file_read_link("/proc/self/exe", &error));
+    g_clear_error(&error);
+    if (!exe) return {};
+    util::GCharPtr bin(g_path_get_dirname(exe.get()));
+    util::GCharPtr folder(g_build_filename(bin.get(), "..", "lib", "domusvera", "web-extensions", nullptr));
+    return g_file_test(folder.get(), G_FILE_TEST_IS_DIR) ? std::string(folder.get()) : std::string();
+}
+
 }  // namespace
 
 WebContext::WebContext(const ipc::Router& router, std::function<WebKitWebView*()> main_view)
@@ -30,6 +42,9 @@ WebContext::WebContext(const ipc::Router& router, std::function<WebKitWebView*()
     util::GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
     m_context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    // Without the extension the interface sends documents as request bodies instead.
+    if (const auto extensions = web_extensions_folder(); !extensions.empty())
+        webkit_web_context_set_web_extensions_directory(m_context.get(), extensions.c_str());
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context.get());
     for (auto scheme : {policy::kAssetScheme, policy::kIpcScheme}) {

@@ -54,6 +54,24 @@ export async function saveBytes(bytes: HostBytes, fileName: string, mediaType = 
   return 'downloaded';
 }
 
+type StageFunction = (bytes: Uint8Array | ArrayBuffer) => unknown;
+
+/**
+ * In the desktop host the page's own process can write a document to a staged file and hand
+ * back a token (much faster than sending large bytes as a request body). Null when that is not
+ * available or did not work; the caller then sends the bytes.
+ */
+async function stageInHost(bytes: HostBytes): Promise<string | null> {
+  const stage = (window as unknown as { __domusveraStageBytes?: StageFunction }).__domusveraStageBytes;
+  if (typeof stage !== 'function') return null;
+  try {
+    const token = stage(bytes instanceof Blob ? await bytes.arrayBuffer() : bytes);
+    return typeof token === 'string' && token !== '' ? token : null;
+  } catch {
+    return null;
+  }
+}
+
 /** Opens the bytes in the system's viewer (host), the share sheet (phone) or a new tab. */
 export async function openBytes(bytes: HostBytes, fileName: string, mediaType = 'application/pdf'): Promise<void> {
   if (isMobileDevice()) {
@@ -61,7 +79,9 @@ export async function openBytes(bytes: HostBytes, fileName: string, mediaType = 
     if (shared !== 'unavailable') return;
   } else if (isDesktopHost()) {
     try {
-      await invokeHost('open_bytes', bytes, { fileName, contentType: 'application/octet-stream' });
+      const staged = await stageInHost(bytes);
+      if (staged) await invokeHost('open_bytes', { staged, fileName: encodeURIComponent(fileName) });
+      else await invokeHost('open_bytes', bytes, { fileName, contentType: 'application/octet-stream' });
       return;
     } catch (error) {
       if (!isCommandMissing(error)) throw error;

@@ -174,6 +174,32 @@ describe('openBytes', () => {
     await expect(openBytes(bytes, 'a.docx')).rejects.toThrow('Tip de fișier nepermis.');
   });
 
+  it('in the host: names a document the page process staged, else sends the bytes', async () => {
+    useAgent(DESKTOP_UA);
+    const staged: unknown[] = [];
+    const answers: unknown[] = ['0123456789abcdef0123456789abcdef', null, new Error('disk full')];
+    vi.stubGlobal('__domusveraStageBytes', (b: unknown) => {
+      staged.push(b);
+      const answer = answers.shift();
+      if (answer instanceof Error) throw answer;
+      return answer;
+    });
+    hostAnswers(() => new Response('null', { status: 200 }));
+    await openBytes(bytes, 'Lista 03/2025.pdf');
+    expect(staged[0]).toBe(bytes);
+    expect(calls[0].init).toMatchObject({
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ staged: '0123456789abcdef0123456789abcdef', fileName: 'Lista%2003%2F2025.pdf' }),
+    });
+    // Staging gave nothing, then failed: both times the bytes go as the body.
+    await openBytes(bytes, 'a.pdf');
+    await openBytes(bytes, 'b.pdf');
+    expect(calls.slice(1).map((c) => [c.init.body, (c.init.headers as Record<string, string>)['x-filename']])).toEqual([
+      [bytes, 'a.pdf'],
+      [bytes, 'b.pdf'],
+    ]);
+  });
+
   it('in a browser: opens a new tab without opener and releases the address after 60 s', async () => {
     vi.useFakeTimers();
     useAgent(BROWSER_UA);
