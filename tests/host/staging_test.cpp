@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace dc = domusvera::commands;
 namespace ipc = domusvera::ipc;
@@ -108,6 +109,36 @@ TEST_F(Staging, RefusalsMoveNothing) {
     EXPECT_EQ(read_all(outside), "not staged");
     EXPECT_FALSE(fs::exists(root / "domusvera-pdf" / "a.pdf"));
     EXPECT_FALSE(fs::exists(root / "domusvera-pdf" / "raport.docx"));
+}
+
+TEST_F(Staging, OnlyAPrivateFolderOfThisUserIsUsed) {
+    // A folder left open to others is closed again.
+    fs::create_directories(dc::staging_folder(root));
+    fs::permissions(dc::staging_folder(root), fs::perms::all);
+    EXPECT_TRUE(dc::stage_bytes(root, "x", 1));
+    EXPECT_EQ(fs::status(dc::staging_folder(root)).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A link in its place (to a folder someone else reads) is never followed.
+    const auto token = stage("%PDF");
+    fs::remove_all(dc::staging_folder(root));
+    const auto elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / token) << "planted";
+    fs::create_directory_symlink(elsewhere, dc::staging_folder(root));
+    EXPECT_FALSE(dc::stage_bytes(root, "x", 1));
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    const auto placed = dc::place_staged(args({{"staged", token}, {"fileName", "a.pdf"}}), root);
+    ASSERT_TRUE(std::holds_alternative<ipc::Response>(placed));
+    EXPECT_EQ(std::get<ipc::Response>(placed).body, dc::kStagedGoneText);
+    EXPECT_FALSE(fs::exists(root / "domusvera-pdf" / "a.pdf"));
+
+    // A folder owned by someone else (needs root to arrange).
+    if (::geteuid() == 0) {
+        fs::remove(dc::staging_folder(root));
+        fs::create_directories(dc::staging_folder(root));
+        ASSERT_EQ(::chown(dc::staging_folder(root).c_str(), 12345, 12345), 0);
+        EXPECT_FALSE(dc::stage_bytes(root, "x", 1));
+    }
 }
 
 TEST_F(Staging, StaleStagedFilesAreCleared) {

@@ -6,14 +6,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace domusvera::commands {
 namespace fs = std::filesystem;
 
 fs::path staging_folder(const fs::path& temp_root) { return temp_root / kStagingFolderName; }
+
+bool prepare_staging_folder(const fs::path& temp_root) {
+    const auto folder = staging_folder(temp_root);
+    std::error_code ec;
+    fs::create_directories(temp_root, ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return false;
+    return true;
+}
 
 std::string new_staging_token() {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -35,11 +48,8 @@ bool is_staging_token(std::string_view token) {
 }
 
 std::optional<std::string> stage_bytes(const fs::path& temp_root, const void* data, std::size_t size) {
+    if (!prepare_staging_folder(temp_root)) return std::nullopt;
     const auto folder = staging_folder(temp_root);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return std::nullopt;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     const auto token = new_staging_token();
     if (ipc::write_file(folder / token, std::string_view(static_cast<const char*>(data), size))) return std::nullopt;
     return token;
@@ -66,7 +76,7 @@ std::variant<fs::path, ipc::Response> place_staged(const ipc::Request& request, 
 
     const auto staged = staging_folder(temp_root) / args["staged"].get<std::string>();
     struct stat info {};
-    if (::lstat(staged.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!prepare_staging_folder(temp_root) || ::lstat(staged.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return ipc::Response::error(400, std::string(kStagedGoneText));
 
     // The same rules as a byte body, with the name from the arguments instead of the header.

@@ -22,6 +22,11 @@ inline constexpr std::chrono::minutes kStagedLifetime{10};
 
 std::filesystem::path staging_folder(const std::filesystem::path& temp_root);
 
+// Creates the staging folder if needed and makes sure it is a real folder of this user's that
+// nobody else can enter (the temporary folder is shared: another user could have made it first,
+// or left a link there). False when it cannot be made so; nothing is staged or taken from it then.
+bool prepare_staging_folder(const std::filesystem::path& temp_root);
+
 // 32 lower-case hexadecimal characters from the system's random source.
 std::string new_staging_token();
 bool is_staging_token(std::string_view token);
