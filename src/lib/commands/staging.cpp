@@ -90,6 +90,10 @@ std::variant<fs::path, ipc::Response> place_staged(const ipc::Request& request, 
         return std::move(*refused);
     }
     const auto& path = std::get<fs::path>(target);
+    // Remove an older file of that name first: renaming over it makes some file systems (ext4)
+    // write the new file's blocks out on the spot, which for a large document costs more than
+    // everything else here.
+    if (struct stat old {}; ::lstat(path.c_str(), &old) == 0 && !S_ISDIR(old.st_mode)) fs::remove(path, ec);
     fs::rename(staged, path, ec);
     if (ec) {
         // Another file system (or a folder in the way): copy, then drop the staged file.
