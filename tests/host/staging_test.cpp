@@ -89,20 +89,21 @@ TEST_F(Staging, RefusalsMoveNothing) {
     struct Case {
         const char* name;
         nlohmann::json body;
+        int status;
         std::string text;
     };
     const std::string docx = stage("x");
     const Case cases[] = {
-        {"no token", nlohmann::json::object(), "Argument invalid: „staged” trebuie să fie un document pregătit."},
-        {"a path instead of a token", {{"staged", "../outside.pdf"}}, "Argument invalid: „staged” trebuie să fie un document pregătit."},
-        {"a token that names nothing", {{"staged", missing}}, std::string(dc::kStagedGoneText)},
-        {"a token that is a link", {{"staged", link_token}, {"fileName", "a.pdf"}}, std::string(dc::kStagedGoneText)},
-        {"a refused type", {{"staged", docx}, {"fileName", "raport.docx"}}, "Tip de fișier nepermis."},
+        {"no token", nlohmann::json::object(), 400, "Argument invalid: „staged” trebuie să fie un document pregătit."},
+        {"a path instead of a token", {{"staged", "../outside.pdf"}}, 400, "Argument invalid: „staged” trebuie să fie un document pregătit."},
+        {"a token that names nothing", {{"staged", missing}}, 410, std::string(dc::kStagedGoneText)},
+        {"a token that is a link", {{"staged", link_token}, {"fileName", "a.pdf"}}, 410, std::string(dc::kStagedGoneText)},
+        {"a refused type", {{"staged", docx}, {"fileName", "raport.docx"}}, 400, "Tip de fișier nepermis."},
     };
     for (const auto& c : cases) {
         const auto placed = dc::place_staged(args(c.body), root);
         ASSERT_TRUE(std::holds_alternative<ipc::Response>(placed)) << c.name;
-        EXPECT_EQ(std::get<ipc::Response>(placed).status, 400) << c.name;
+        EXPECT_EQ(std::get<ipc::Response>(placed).status, c.status) << c.name;
         EXPECT_EQ(std::get<ipc::Response>(placed).body, c.text) << c.name;
     }
     EXPECT_FALSE(fs::exists(dc::staging_folder(root) / docx)) << "a refused document stays staged";

@@ -77,7 +77,7 @@ std::variant<fs::path, ipc::Response> place_staged(const ipc::Request& request, 
     const auto staged = staging_folder(temp_root) / args["staged"].get<std::string>();
     struct stat info {};
     if (!prepare_staging_folder(temp_root) || ::lstat(staged.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return ipc::Response::error(400, std::string(kStagedGoneText));
+        return ipc::Response::error(410, std::string(kStagedGoneText));
 
     // The same rules as a byte body, with the name from the arguments instead of the header.
     ipc::Request as_bytes;

@@ -37,8 +37,9 @@ std::optional<std::string> stage_bytes(const std::filesystem::path& temp_root, c
 
 // open_bytes with JSON arguments {"staged": token, "fileName": URI-encoded name}: the same name
 // and type rules as a byte body; on success the staged file is now <temp>/domusvera-pdf/<name>.
-// A refused name or type removes the staged file; a token that names nothing is refused with
-// kStagedGoneText. Staged files past kStagedLifetime are cleared on the way.
+// A refused name or type removes the staged file; a token that names nothing is answered 410
+// with kStagedGoneText (the page then sends the bytes instead: its process may see another
+// temporary folder, for example inside a sandbox). Staged files past kStagedLifetime are cleared on the way.
 std::variant<std::filesystem::path, ipc::Response> place_staged(const ipc::Request& request,
                                                                 const std::filesystem::path& temp_root);
 

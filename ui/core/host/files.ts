@@ -1,7 +1,9 @@
 // How generated or downloaded documents leave the interface: the share sheet
 // on phones, the host's save dialog and viewer on the desktop, the browser's
 // download or a new tab elsewhere.
-import { invokeHost, isCommandMissing, isDesktopHost, isMobileDevice, type HostBytes } from './ipc';
+import { HostCommandError, invokeHost, isCommandMissing, isDesktopHost, isMobileDevice, type HostBytes } from './ipc';
+
+const STAGED_GONE = 410;
 
 export type SaveResult = 'saved' | 'cancelled' | 'downloaded';
 
@@ -80,8 +82,16 @@ export async function openBytes(bytes: HostBytes, fileName: string, mediaType = 
   } else if (isDesktopHost()) {
     try {
       const staged = await stageInHost(bytes);
-      if (staged) await invokeHost('open_bytes', { staged, fileName: encodeURIComponent(fileName) });
-      else await invokeHost('open_bytes', bytes, { fileName, contentType: 'application/octet-stream' });
+      if (staged) {
+        try {
+          await invokeHost('open_bytes', { staged, fileName: encodeURIComponent(fileName) });
+          return;
+        } catch (error) {
+          // 410: the host cannot see what the page staged (another temporary folder); send the bytes.
+          if (!(error instanceof HostCommandError && error.status === STAGED_GONE)) throw error;
+        }
+      }
+      await invokeHost('open_bytes', bytes, { fileName, contentType: 'application/octet-stream' });
       return;
     } catch (error) {
       if (!isCommandMissing(error)) throw error;

@@ -200,6 +200,24 @@ describe('openBytes', () => {
     ]);
   });
 
+  it('in the host: sends the bytes when the host cannot find the staged file, surfaces other refusals', async () => {
+    useAgent(DESKTOP_UA);
+    vi.stubGlobal('__domusveraStageBytes', () => '0123456789abcdef0123456789abcdef');
+    const replies = [
+      new Response('Documentul pregătit nu mai există. Încearcă din nou.', { status: 410 }),
+      new Response('null', { status: 200 }),
+      new Response('Tip de fișier nepermis.', { status: 400 }),
+    ];
+    hostAnswers(() => replies.shift() ?? new Response('null', { status: 200 }));
+    await openBytes(bytes, 'a.pdf');
+    expect(calls.map((c) => c.init.body)).toEqual([
+      JSON.stringify({ staged: '0123456789abcdef0123456789abcdef', fileName: 'a.pdf' }),
+      bytes,
+    ]);
+    await expect(openBytes(bytes, 'a.docx')).rejects.toThrow('Tip de fișier nepermis.');
+    expect(calls).toHaveLength(3);
+  });
+
   it('in a browser: opens a new tab without opener and releases the address after 60 s', async () => {
     vi.useFakeTimers();
     useAgent(BROWSER_UA);
