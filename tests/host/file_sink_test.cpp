@@ -1,6 +1,8 @@
 #include "ipc/file_sink.h"
 #include "ipc/router.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +14,9 @@
 
 namespace ipc = domusvera::ipc;
 namespace fs = std::filesystem;
+using domusvera::testing::read_all;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A body handed out in pieces of at most `piece` bytes, failing after `fail_after` bytes if set.
 ipc::ChunkReader pieces(const std::string& body, std::size_t piece, std::optional<std::size_t> fail_after = {}) {

@@ -1,6 +1,8 @@
 #include "commands/staging.h"
 #include "ipc/router.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -14,13 +16,9 @@
 namespace dc = domusvera::commands;
 namespace ipc = domusvera::ipc;
 namespace fs = std::filesystem;
+using domusvera::testing::read_all;
 
 namespace {
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class Staging : public ::testing::Test {
 protected:
