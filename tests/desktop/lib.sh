@@ -6,6 +6,9 @@
 #   check <description> <command...>  — prints "ok"/"FAIL" and counts (CHECK_PREFIX in front).
 #   wait_for <file> <fixed text> [seconds], wait_for_log <fixed text> [seconds]
 #   visible_windows, stop_host <pid>, finish (prints "N passed, M failed" and exits).
+#   dv_port <output file> <sed expression>: the port a starting server prints (empty after 10 s).
+#   dv_start_service: the substitute service with the demo data on a free loopback port; sets
+#       SERVICE to its address (empty when it did not start).
 
 dv_inner() {
   local var=$1 seconds=$2 x=$3; shift 3
@@ -60,4 +63,22 @@ finish() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit $?
+}
+
+dv_port() {
+  local port=""
+  for _ in $(seq 1 100); do
+    port=$(sed -n "$2" "$1" 2>/dev/null)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo "$port"
+}
+
+dv_start_service() {
+  "$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo > "$WORK/service.out" 2>&1 &
+  pids+=($!)
+  local port
+  port=$(dv_port "$WORK/service.out" 's#^listening on http://127.0.0.1:\([0-9]*\)$#\1#p')
+  SERVICE=${port:+http://127.0.0.1:$port}
 }

@@ -21,12 +21,7 @@ mkdir -p "$WORK/foreign" "$WORK/home" "$WORK/tmp"
 echo '<!doctype html><title>foreign</title><p>foreign</p>' > "$WORK/foreign/foreign.html"
 "$SERVER" "$WORK/foreign" > "$WORK/server.out" 2>&1 &
 pids+=($!)
-port=""
-for _ in $(seq 1 50); do
-  port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$WORK/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(dv_port "$WORK/server.out" 's/^listening \([0-9]*\)$/\1/p')
 sed "s#__FOREIGN__#http://127.0.0.1:$port/foreign.html#" "$HERE/probe.js" > "$WORK/probe.js"
 
 export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/data XDG_CACHE_HOME=$WORK/home/cache

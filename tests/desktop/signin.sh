@@ -11,16 +11,8 @@ BUILD=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "no build folder: ${1:-bu
 dv_inner DV_SIGNIN_INNER 150 own-x "$0" "$BUILD"
 dv_begin signin-test
 
-"$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo > "$WORK/service.out" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's#^listening on http://127.0.0.1:\([0-9]*\)$#\1#p' "$WORK/service.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL the substitute service did not start"; failed=$((failed + 1)); finish; }
-SERVICE=http://127.0.0.1:$port
+dv_start_service
+[ -n "$SERVICE" ] || { echo "FAIL the substitute service did not start"; failed=$((failed + 1)); finish; }
 
 token=$(curl -sf -X POST -H 'content-type: application/json' \
   --data '{"email":"demo.admin@domusvera.test","password":"demo1234"}' "$SERVICE/api/v1/auth/login" |

@@ -34,16 +34,8 @@ NEXT=$(sed -n 's/^DOMUSVERA_TEST_NEXT_VERSION:.*=//p' "$BUILD/CMakeCache.txt")
 NEXT=${NEXT:-1.0.9}
 
 # The substitute service.
-"$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo > "$WORK/service.out" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's#^listening on http://127.0.0.1:\([0-9]*\)$#\1#p' "$WORK/service.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-SERVICE=http://127.0.0.1:$port
-check "the substitute service starts" test -n "$port"
+dv_start_service
+check "the substitute service starts" test -n "$SERVICE"
 
 # A folder install of this build, and the next release's archive signed with the build's test key.
 "$ROOT/packaging/build.sh" --build "$BUILD" --version 1.0.8 --only folder --out "$WORK/old" > /dev/null
