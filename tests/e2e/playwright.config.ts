@@ -3,7 +3,7 @@ import { defineConfig } from '@playwright/test';
 
 export default defineConfig({
   testDir: '.',
-  testMatch: '**/*.spec.ts',
+  testMatch: '**/*.e2e.ts',
   workers: 2,
   // One retry on CI only, where the machine is shared; a test that needed it is reported as flaky.
   retries: process.env.CI ? 1 : 0,
