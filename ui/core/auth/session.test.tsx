@@ -1,5 +1,5 @@
 // Sign-out order, token adoption and the start-up restore, with the service replaced by a fetch stub.
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { session } from '../api';
@@ -100,7 +100,8 @@ describe('SessionGate', () => {
     expect(await screen.findByText('aplicația')).toBeTruthy();
     expect(appContext.get().user).toMatchObject({ name: 'Ana' });
     expect(appContext.get().tenantId).toBe('3');
-    expect(appContext.get().ready).toBe(true);
+    // Readiness is recorded by an effect after the children are shown.
+    await waitFor(() => expect(appContext.get().ready).toBe(true));
   });
 
   it('a 401 ends the session and lets the sign-in screen show', async () => {
