@@ -76,7 +76,7 @@ dv_port() {
 }
 
 dv_start_service() {
-  "$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo > "$WORK/service.out" 2>&1 &
+  "$BUILD/bin/domusvera-devservice" --listen 127.0.0.1:0 --db :memory: --seed demo --test-helpers > "$WORK/service.out" 2>&1 &
   pids+=($!)
   local port
   port=$(dv_port "$WORK/service.out" 's#^listening on http://127.0.0.1:\([0-9]*\)$#\1#p')

@@ -38,6 +38,7 @@ class ServiceTest : public ::testing::Test {
     o.seed = "demo";
     o.now = domain::parse_iso(kNow);
     o.ui_dir = ui_dir;
+    o.test_helpers = true;
     service = std::make_unique<app::Service>(o);
     port = service->bind();
     thread = std::thread([this] { service->listen(); });

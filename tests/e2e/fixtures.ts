@@ -134,7 +134,7 @@ function startService(): Promise<{ url: string; process: ChildProcess }> {
   }
   const child = spawn(
     binary,
-    ['--db', ':memory:', '--seed', 'demo', '--ui', uiDir, '--listen', '127.0.0.1:0', '--now', SERVICE_NOW],
+    ['--db', ':memory:', '--seed', 'demo', '--test-helpers', '--ui', uiDir, '--listen', '127.0.0.1:0', '--now', SERVICE_NOW],
     { cwd: REPO_ROOT, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   return new Promise((resolve, reject) => {

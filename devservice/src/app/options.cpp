@@ -7,6 +7,7 @@ namespace dv::app {
 std::string usage() {
   return "domusvera-devservice [--listen 127.0.0.1:PORT] [--db PATH|:memory:] [--ui DIR] [--seed demo|none]\n"
          "                     [--now ISO-TIMESTAMP] [--demo-password TEXT] [--mail-domain DOMAIN]\n"
+         "                     [--test-helpers]\n"
          "PORT 0 picks a free port; the chosen address is printed as `listening on http://HOST:PORT`.\n";
 }
 
@@ -20,6 +21,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
       has_inline = true;
+    }
+    if (name == "--test-helpers" && !has_inline) {
+      r.options.test_helpers = true;
+      continue;
     }
     if (name == "--help" || name == "-h") {
       r.help = true;

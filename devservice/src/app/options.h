@@ -18,6 +18,8 @@ struct Options {
   std::optional<domain::UnixTime> now;  // fixed clock
   std::string demo_password = "demo1234";
   std::string mail_domain = "domusvera.test";
+  // Answers the /__test/* helpers (outbox, reset, clock…); only the test suites turn it on.
+  bool test_helpers = false;
 };
 
 struct ParseResult {

@@ -52,6 +52,19 @@ httplib::Server::Handler page(app::Service& service, PageHandler handler) {
   };
 }
 
+// The /__test/* helpers: answered only when the service was started with --test-helpers, and only to a
+// loopback caller that names this service's own address as its Host, so a page of another site whose
+// name was rebound to 127.0.0.1 cannot reach them.
+httplib::Server::Handler test_api(app::Service& service, JsonHandler handler) {
+  return [&service, handler, inner = api(service, handler)](const httplib::Request& req, httplib::Response& res) {
+    if (!service.options().test_helpers || !is_loopback(req) || !is_own_host(req, service.origin())) {
+      write_error(res, 404, "Adresa cerută nu există.");
+      return;
+    }
+    inner(req, res);
+  };
+}
+
 }  // namespace
 
 void register_routes(httplib::Server& s, app::Service& svc) {
@@ -121,16 +134,16 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Delete(v1 + R"(/expense-categories/(\d+))", api(svc, h::delete_expense_category));
   s.Get(v1 + "/utility-types", api(svc, h::list_utility_types));
 
-  // Test helpers (loopback only).
-  s.Get("/__test/outbox", api(svc, h::test_outbox));
-  s.Delete("/__test/outbox", api(svc, h::test_clear_outbox));
-  s.Post("/__test/reset", api(svc, h::test_reset));
-  s.Get("/__test/clock", api(svc, h::test_clock));
-  s.Post("/__test/clock", api(svc, h::test_set_clock));
-  s.Post("/__test/invitations", api(svc, h::test_create_invitation));
-  s.Put(R"(/__test/updates/packages/([^/]+))", api(svc, h::test_put_update_package));
-  s.Post("/__test/updates/release", api(svc, h::test_publish_update));
-  s.Delete("/__test/updates", api(svc, h::test_clear_updates));
+  // Test helpers (with --test-helpers, loopback and own Host only).
+  s.Get("/__test/outbox", test_api(svc, h::test_outbox));
+  s.Delete("/__test/outbox", test_api(svc, h::test_clear_outbox));
+  s.Post("/__test/reset", test_api(svc, h::test_reset));
+  s.Get("/__test/clock", test_api(svc, h::test_clock));
+  s.Post("/__test/clock", test_api(svc, h::test_set_clock));
+  s.Post("/__test/invitations", test_api(svc, h::test_create_invitation));
+  s.Put(R"(/__test/updates/packages/([^/]+))", test_api(svc, h::test_put_update_package));
+  s.Post("/__test/updates/release", test_api(svc, h::test_publish_update));
+  s.Delete("/__test/updates", test_api(svc, h::test_clear_updates));
 
   // Web pages of the service's site.
   s.Get("/runtime-config.js", page(svc, h::runtime_config));

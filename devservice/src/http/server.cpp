@@ -25,6 +25,12 @@ bool is_loopback(const httplib::Request& req) {
   return a == "127.0.0.1" || a == "::1" || a.rfind("127.", 0) == 0 || a == "::ffff:127.0.0.1";
 }
 
+bool is_own_host(const httplib::Request& req, const std::string& own_origin) {
+  const std::string scheme = "http://";
+  if (own_origin.rfind(scheme, 0) != 0) return false;
+  return req.get_header_value("Host") == own_origin.substr(scheme.size());
+}
+
 bool allowed_origin(const std::string& origin, const std::string& own_origin) {
   static const std::regex loopback(R"(^http://(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?$)");
   return origin == "dvapp://localhost" || origin == own_origin || std::regex_match(origin, loopback);

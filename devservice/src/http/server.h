@@ -34,6 +34,9 @@ void write_error(httplib::Response& res, int status, const std::string& message,
 // The caller came over the loopback interface.
 bool is_loopback(const httplib::Request& req);
 
+// The request's Host header names this service's own address ("127.0.0.1:PORT" of the origin).
+bool is_own_host(const httplib::Request& req, const std::string& own_origin);
+
 // Origins allowed to call the API from a page: the host's app origin, the service's own origin and
 // loopback development origins (http://localhost:*, http://127.0.0.1:*).
 bool allowed_origin(const std::string& origin, const std::string& own_origin);
