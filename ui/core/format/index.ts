@@ -12,4 +12,4 @@ export { humanize, foldText, compareApartmentNumbers, pluralRo, countWithDe, gro
 export type { Run } from './text';
 export { CSV_SEPARATOR, csvCell, csvRow, toCsv, csvBytes, downloadCsv } from './csv';
 export { NARROW_MAX_WIDTH, isNarrowScreen, subscribeNarrowScreen, useNarrowScreen } from './screen';
-export { shortcutAllowed, isLetterShortcut } from './shortcut';
+export { shortcutAllowed, isLetterShortcut, isApplePlatform, modShortcut } from './shortcut';

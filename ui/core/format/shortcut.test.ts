@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { isLetterShortcut } from './shortcut';
+import { isApplePlatform, isLetterShortcut, modShortcut } from './shortcut';
 
 afterEach(() => { document.body.innerHTML = ''; });
 
@@ -28,5 +28,18 @@ describe('one-letter shortcut guard', () => {
     const target = document.getElementById('t')!;
     if (target instanceof HTMLElement) target.focus();
     expect(pressOn(target, init)).toBe(expected);
+  });
+});
+
+describe('modifier shortcut labels', () => {
+  it.each<[string, string, boolean, string]>([
+    ['Linux', 'Linux x86_64', false, 'Ctrl+S'],
+    ['Windows', 'Win32', false, 'Ctrl+S'],
+    ['a Mac', 'MacIntel', false, '⌘S'],
+    ['an iPad', 'iPad', false, '⌘S'],
+    ['Linux with Shift', 'Linux x86_64', true, 'Ctrl+Shift+S'],
+    ['a Mac with Shift', 'MacIntel', true, '⌘⇧S'],
+  ])('%s', (_name, platform, shift, expected) => {
+    expect(modShortcut('S', { shift, apple: isApplePlatform(platform) })).toBe(expected);
   });
 });

@@ -1,5 +1,5 @@
-// One-letter keyboard shortcuts ("n" for a new record) must never steal a
-// letter the user is typing, nor act behind an open dialog.
+// Keyboard shortcuts: one-letter shortcuts ("n" for a new record) must never steal a letter the user is
+// typing, nor act behind an open dialog; modifier shortcuts are labelled the way the machine's keyboard says.
 
 const TYPING_TAGS = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 
@@ -23,4 +23,17 @@ export function shortcutAllowed(event: KeyboardEvent): boolean {
 /** True when the event is the one-letter shortcut `letter` and it may act. */
 export function isLetterShortcut(event: KeyboardEvent, letter: string): boolean {
   return event.key.toLowerCase() === letter.toLowerCase() && shortcutAllowed(event);
+}
+
+/** Apple keyboards carry ⌘ where other machines use Ctrl. Reads the browser's platform, else its user agent. */
+export function isApplePlatform(platform: string = typeof navigator === 'undefined' ? '' : navigator.platform || navigator.userAgent): boolean {
+  return /Mac|iPhone|iPad/.test(platform);
+}
+
+/** The label of a Ctrl (⌘ on Apple machines) shortcut: modShortcut('S') is "Ctrl+S" or "⌘S";
+ *  with Shift, "Ctrl+Shift+D" or "⌘⇧D". */
+export function modShortcut(key: string, options: { shift?: boolean; apple?: boolean } = {}): string {
+  const apple = options.apple ?? isApplePlatform();
+  if (apple) return `⌘${options.shift ? '⇧' : ''}${key}`;
+  return `Ctrl+${options.shift ? 'Shift+' : ''}${key}`;
 }

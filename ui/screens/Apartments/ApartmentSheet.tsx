@@ -2,7 +2,7 @@
 // deactivation) and the new unit (form and four-step creation).
 import { useEffect, useRef, useState } from 'react';
 import { ApiError, errorMessage } from '../../core/api';
-import { formatLei, formatQuantity, todayIso } from '../../core/format';
+import { formatLei, formatQuantity, modShortcut, todayIso } from '../../core/format';
 import {
   Badge,
   Button,
@@ -216,7 +216,7 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
       <div className="apt-sheet-foot__nav">
         <Button onClick={() => guard(() => setEditing(false))} disabled={saving}>Renunță</Button>
         <Button variant="primary" loading={saving} onClick={() => void save()}>
-          Salvează <Kbd>⌘S</Kbd>
+          Salvează <Kbd>{modShortcut('S')}</Kbd>
         </Button>
       </div>
     </div>
@@ -483,7 +483,7 @@ export function NewApartmentSheet({ initial, rows, structure, onClose, onCreated
             <div className="apt-sheet-foot__nav">
               <Button onClick={() => (dirty ? setConfirmLeave(true) : onClose())} disabled={saving}>Renunță</Button>
               <Button variant="primary" loading={saving} onClick={() => void save()}>
-                Adaugă apartamentul <Kbd>⌘S</Kbd>
+                Adaugă apartamentul <Kbd>{modShortcut('S')}</Kbd>
               </Button>
             </div>
           </div>

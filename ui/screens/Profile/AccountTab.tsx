@@ -1,17 +1,19 @@
 // Tab "Cont": the profile form, the e-mail addresses, the associations and the apartments.
 import { useEffect, useRef, useState } from 'react';
 import { session } from '../../core/api';
+import { isApplePlatform, modShortcut } from '../../core/format';
 import { appContext, useAppContext } from '../../core/shell/stores/appContext';
+import { roleLabel } from '../../core/shell/stores/roles';
 import { Badge, Button, ConfirmDialog, Field, Input, Panel, Select, StatusPill, toast } from '../../core/toolkit';
 import { Avatar, SettingRow } from './ProfileParts';
 import { addEmail, removeEmail, updateMe, type Me, type MeEmail } from './profile.data';
-import { formFailure, isDirty, logoUrl, profilePayload, roleLabel, type ProfileValues } from './profile.logic';
+import { formFailure, isDirty, logoUrl, profilePayload, type ProfileValues } from './profile.logic';
 
 function valuesOf(me: Me): ProfileValues {
   return { name: me.user.name ?? '', phone: me.user.phone ?? '', locale: me.user.locale === 'en' ? 'en' : 'ro' };
 }
 
-const isApple = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
+const isApple = isApplePlatform();
 
 function ProfileForm({ me, reload }: { me: Me; reload: () => void }) {
   const loaded = valuesOf(me);
@@ -83,7 +85,7 @@ function ProfileForm({ me, reload }: { me: Me; reload: () => void }) {
               Renunță
             </Button>
           )}
-          <Button variant="primary" onClick={() => void save()} disabled={!dirty || saving} title={isApple ? '⌘S' : 'Ctrl+S'}>
+          <Button variant="primary" onClick={() => void save()} disabled={!dirty || saving} title={modShortcut('S')}>
             Salvează
           </Button>
         </div>
@@ -235,7 +237,7 @@ export function AccountTab({ me, reload }: { me: Me; reload: () => void }) {
                 <span className="dv-profile-list__main">{t.name}</span>
                 <span className="dv-profile-list__tags">
                   {String(t.id) === ctx.tenantId && <Badge tone="brand">Curentă</Badge>}
-                  <span className="dv-profile-list__dim">{roleLabel(t.role)}</span>
+                  <span className="dv-profile-list__dim">{roleLabel(t.role, t.role_label)}</span>
                 </span>
               </li>
             ))}

@@ -2,6 +2,7 @@
 // recent routes, the three navigation groups, and the footer (theme, collapse, user, sign-out).
 import { useState } from 'react';
 import { NavLink, useLocation } from 'react-router-dom';
+import { modShortcut } from '../../format/shortcut';
 import { Icon, IconButton } from '../../toolkit';
 import { featureForRoute } from '../catalogue/access';
 import { GROUPS, isReady, type CatalogueItem } from '../catalogue/catalogue';
@@ -11,8 +12,6 @@ import { useNavigationModel } from '../useNavigation';
 import { PeriodPicker } from './PeriodPicker';
 import { ApartmentSwitcher, TenantSwitcher } from './Switchers';
 import { initials } from './sidebar.logic';
-
-export const isApple = () => /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
 
 interface SidebarProps {
   collapsed: boolean;
@@ -60,7 +59,6 @@ export function Sidebar(p: SidebarProps) {
   const { pathname } = useLocation();
   const [folded, setFolded] = useState<Record<string, boolean>>({});
   const activeId = featureForRoute(pathname.replace(/\/+$/, '') || '/')?.id ?? null;
-  const apple = isApple();
   const user = ctx.user;
   const userName = typeof user?.name === 'string' ? user.name : '';
   const userEmail = typeof user?.email === 'string' ? user.email : '';
@@ -84,7 +82,7 @@ export function Sidebar(p: SidebarProps) {
         <button type="button" className="dv-sidebar__search" onClick={p.onOpenPalette} title="Caută o funcție">
           <Icon name="search" size={15} />
           {!p.collapsed && <span className="dv-sidebar__search-text">Caută o funcție</span>}
-          {!p.collapsed && <kbd className="dv-kbd">{apple ? '⌘K' : 'Ctrl+K'}</kbd>}
+          {!p.collapsed && <kbd className="dv-kbd">{modShortcut('K')}</kbd>}
         </button>
       </div>
 
@@ -130,7 +128,7 @@ export function Sidebar(p: SidebarProps) {
             type="button"
             className="dv-sidebar__foot-btn"
             onClick={() => displayPreferences.toggleTheme()}
-            title={apple ? '⌘⇧D' : 'Ctrl+Shift+D'}
+            title={modShortcut('D', { shift: true })}
             data-testid="theme-toggle"
           >
             <span aria-hidden="true">{dark ? '☀' : '☾'}</span>
