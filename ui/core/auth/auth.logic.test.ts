@@ -158,6 +158,7 @@ describe('invitationState', () => {
 
   it('summarises the proposal', () => {
     expect(invitationDetail({ role_label: 'Trezorier', role: 'treasurer' })).toBe('Rol propus: Trezorier');
+    expect(invitationDetail({ role: 'vice_president' })).toBe('Rol propus: Vicepreședinte');
     expect(invitationDetail({ apartment_number: '12', staircase: 'Scara A' })).toBe('Acces la apartamentul 12, Scara A');
     expect(invitationDetail({ apartment_number: 7 })).toBe('Acces la apartamentul 7');
     expect(invitationDetail({})).toBeNull();

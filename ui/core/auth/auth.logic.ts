@@ -1,5 +1,6 @@
 // Pure rules of the account screens: error texts, field checks, token forms and
 // the invitation state. No React, no network: every screen calls these.
+import { roleLabel } from '../shell/stores/roles';
 
 export const FALLBACK_GENERIC = 'Ceva n-a mers. Încearcă din nou.';
 
@@ -186,8 +187,7 @@ export function invitationAssociation(d: InvitationSummary | null): string {
 
 export function invitationDetail(d: InvitationSummary | null): string | null {
   if (!d) return null;
-  const role = d.role_label || d.role;
-  if (role) return `Rol propus: ${role}`;
+  if (d.role_label || d.role) return `Rol propus: ${roleLabel(d.role, d.role_label)}`;
   if (d.apartment_number !== null && d.apartment_number !== undefined && d.apartment_number !== '') {
     return `Acces la apartamentul ${d.apartment_number}${d.staircase ? `, ${d.staircase}` : ''}`;
   }

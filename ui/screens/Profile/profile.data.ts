@@ -25,6 +25,8 @@ export interface MeTenant {
   name: string;
   logo_path: string | null;
   role: string | null;
+  /** The role's name as the service words it. */
+  role_label?: string | null;
 }
 
 export interface MeApartment {

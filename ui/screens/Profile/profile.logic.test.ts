@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api';
-import { addSecondary, changePreferences, formFailure, logoUrl, passwordErrors, passwordStrength, profilePayload, reminderDays, roleLabel } from './profile.logic';
+import { addSecondary, changePreferences, formFailure, logoUrl, passwordErrors, passwordStrength, profilePayload, reminderDays } from './profile.logic';
 import type { NotificationPreferences } from '../../core/notifications';
 
 describe('password strength', () => {
@@ -31,8 +31,7 @@ describe('profile rules', () => {
   it('sends a blank phone as null and trims', () => {
     expect(profilePayload({ name: ' Ana ', phone: '   ', locale: 'ro' })).toEqual({ name: 'Ana', phone: null, locale: 'ro' });
   });
-  it('labels and logos', () => {
-    expect([roleLabel('cenzor'), roleLabel('treasurer'), roleLabel(null)]).toEqual(['Cenzor', 'treasurer', '—']);
+  it('resolves logo addresses', () => {
     expect(logoUrl('//logos/a.png', 'https://app.example.ro/api/v1')).toBe('https://app.example.ro/storage/logos/a.png');
     expect(logoUrl('https://cdn.example/x.png', 'https://app.example.ro/api/v1')).toBe('https://cdn.example/x.png');
     expect(logoUrl(null, 'https://app.example.ro/api/v1')).toBeNull();

@@ -37,22 +37,6 @@ export function passwordErrors(f: PasswordForm): Record<string, string> {
   return errors;
 }
 
-const ROLE_LABELS: Record<string, string> = {
-  admin: 'Administrator',
-  president: 'Președinte',
-  accountant: 'Contabil',
-  censor: 'Cenzor',
-  cenzor: 'Cenzor',
-  committee_member: 'Membru comitet',
-  resident: 'Locatar',
-  platform_admin: 'Administrator platformă',
-};
-
-export function roleLabel(role: string | null | undefined): string {
-  if (!role) return '—';
-  return ROLE_LABELS[role] ?? role;
-}
-
 export function logoUrl(logoPath: string | null | undefined, apiBase: string): string | null {
   if (!logoPath) return null;
   if (/^https?:\/\//i.test(logoPath)) return logoPath;

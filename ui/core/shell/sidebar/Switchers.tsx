@@ -4,23 +4,8 @@ import { useLocation, useNavigate } from 'react-router-dom';
 import { Icon, useOverlayLayer } from '../../toolkit';
 import { appContext, useAppContext } from '../stores/appContext';
 import { APARTMENT_CHANGED, TENANT_CHANGED, emit } from '../stores/events';
+import { roleLabel } from '../stores/roles';
 import { apartmentLabel, filterApartments, filterTenants } from './sidebar.logic';
-
-const ROLE_LABELS: Record<string, string> = {
-  admin: 'Administrator',
-  president: 'Președinte',
-  vice_president: 'Vicepreședinte',
-  secretary: 'Secretar',
-  treasurer: 'Trezorier',
-  censor: 'Cenzor',
-  committee_member: 'Membru comitet',
-  accountant: 'Contabil',
-  resident: 'Locatar',
-};
-
-export function roleLabel(role: string): string {
-  return ROLE_LABELS[role.toLowerCase()] ?? role;
-}
 
 /** Closes an open list when the pointer goes down outside its switcher. */
 function useDismissOutside(open: boolean, close: () => void) {

@@ -28,6 +28,6 @@ export { displayPreferences, useDisplayPreferences } from './displayPreferences'
 export type { DisplayPreferences, ThemeChoice } from './displayPreferences';
 export { recentRoutes, useRecentRoutes } from './recentRoutes';
 export { residentSections, useResidentHidden, RESIDENT_SECTION_ITEMS } from './residentSections';
-export { ROLES, normalizeRole } from './roles';
+export { ROLES, normalizeRole, roleLabel } from './roles';
 export type { Role } from './roles';
 export * as shellEvents from './events';

@@ -1,4 +1,5 @@
-// The nine association roles, in the order that indexes the access strings, and role-text reading.
+// The nine association roles, in the order that indexes the access strings, role-text reading, and the
+// Romanian names every screen shows for a role.
 export const ROLES = [
   'admin',
   'president',
@@ -19,6 +20,33 @@ export function normalizeRole(role: string | null | undefined): Role | null {
   const r = role.trim().toLowerCase();
   const mapped = r === 'administrator' ? 'admin' : r === 'cenzor' ? 'censor' : r;
   return (ROLES as readonly string[]).includes(mapped) ? (mapped as Role) : null;
+}
+
+/** Romanian names of the roles, plus the spellings the service also sends ("cenzor", "administrator")
+ *  and the platform administrator, who holds no association role. */
+const ROLE_NAMES: Readonly<Record<string, string>> = {
+  admin: 'Administrator',
+  administrator: 'Administrator',
+  president: 'Președinte',
+  vice_president: 'Vicepreședinte',
+  secretary: 'Secretar',
+  treasurer: 'Trezorier',
+  censor: 'Cenzor',
+  cenzor: 'Cenzor',
+  committee_member: 'Membru comitet',
+  accountant: 'Contabil',
+  resident: 'Locatar',
+  platform_admin: 'Administrator platformă',
+};
+
+/** The name shown for a role: the service's own label when it sends one, else the Romanian name of a known
+ *  role, else the text as it came (a role this version does not know yet); "—" when there is no role. */
+export function roleLabel(role: string | null | undefined, serviceLabel?: string | null): string {
+  const label = serviceLabel?.trim();
+  if (label) return label;
+  const text = role?.trim() ?? '';
+  if (!text) return '—';
+  return ROLE_NAMES[text.toLowerCase()] ?? text;
 }
 
 const ADMIN_MENU_ROLES = new Set([
