@@ -31,14 +31,6 @@ TEST(TokenForwarding, TokensFromUrlsTable) {
     }
 }
 
-TEST(TokenForwarding, PayloadThatDoesNotParseIsIgnored) {
-    EXPECT_TRUE(dp::urls_from_payload("not json").empty());
-    EXPECT_TRUE(dp::urls_from_payload("{\"url\":\"domusvera://auth?token=x\"}").empty());
-    EXPECT_TRUE(dp::urls_from_payload("[\"domusvera://auth?token=x\"").empty());
-    EXPECT_EQ(dp::urls_from_payload("[\"domusvera://auth?token=x\", 5, null]"),
-              std::vector<std::string>{"domusvera://auth?token=x"});
-}
-
 TEST(TokenForwarding, HandOverArguments) {
     const std::vector<std::string> one = {"domusvera://auth?token=abc%20def"};
     EXPECT_EQ(dp::deep_link_from_arguments(one), one.front());
@@ -49,4 +41,25 @@ TEST(TokenForwarding, HandOverArguments) {
     // Every argument that parses as an absolute URL is kept, in order.
     EXPECT_EQ(dp::urls_from_arguments({"relative/path", "mailto:a@b.ro", "domusvera://auth?token=1"}),
               (std::vector<std::string>{"mailto:a@b.ro", "domusvera://auth?token=1"}));
+}
+
+TEST(TokenForwarding, TokensOfAStartTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        // A hand-over of one link gives its token once (it used to go both as a deep-link
+        // payload and as an argument, so the interface heard it twice).
+        {"one link, one token", {"domusvera://auth?token=abc%20def"}, {"abc def"}},
+        {"no arguments", {}, {}},
+        {"a link without a token", {"domusvera://open?screen=dashboard"}, {}},
+        {"other arguments around a link", {"--verbose", "domusvera://auth?token=t", "/tmp/file"}, {"t"}},
+        {"two links, in order", {"domusvera://auth?token=a", "domusvera://auth?token=b"}, {"a", "b"}},
+        {"a web address is not a sign-in", {"https://domusvera.ro/auth?token=x"}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dp::tokens_from_arguments(c.arguments), c.tokens) << c.name;
+    }
 }

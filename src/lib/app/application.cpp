@@ -18,6 +18,9 @@ Application::Application()
                         [this] { return m_current_link; },
                         [this](std::string_view event, std::string payload) {
                             if (m_window) m_window->send_event(event, std::move(payload));
+                        },
+                        [this] {
+                            if (m_window) m_window->page_listening();
                         }} {
     commands::register_host_commands(m_router, m_command_context);
     g_signal_connect(m_app.get(), "command-line", G_CALLBACK(on_command_line), this);
@@ -55,31 +58,25 @@ void Application::setup(const std::vector<std::string>& arguments) {
     m_web_context = std::make_unique<web::WebContext>(
         m_router, [this] { return m_window ? m_window->view() : nullptr; });
     m_window = std::make_unique<MainWindow>(m_app.get(), m_web_context->get(), m_state);
-    // A link that started the program is the current link, and its token reaches the
-    // interface once the start document has loaded.
-    if (auto link = policy::deep_link_from_arguments(arguments)) {
-        m_current_link = link;
-        forward_tokens({*link});
-    }
+    // A link that started the program reaches the interface once its page listens.
+    receive_links(arguments);
 }
 
 void Application::hand_over(const std::vector<std::string>& arguments) {
     platform::test_log("hand-over " + std::to_string(arguments.size()));
-    if (auto link = policy::deep_link_from_arguments(arguments)) {
-        m_current_link = link;
-        // The deep-link notification's payload: a JSON array of URLs.
-        forward_tokens(policy::urls_from_payload(nlohmann::json::array({*link}).dump()));
-    }
+    receive_links(arguments);
     if (m_window) m_window->present();
-    forward_tokens(policy::urls_from_arguments(arguments));
 }
 
-void Application::forward_tokens(const std::vector<std::string>& urls) {
-    for (const auto& token : policy::tokens_from_urls(urls)) {
-        if (!m_window || !m_window->window()) return;  // No window: the token is dropped.
-        m_window->send_event("domusvera://auth",
-                             nlohmann::json(token).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
-        m_window->present();
+// The one path by which the links of a start reach the window: each sign-in token once, held
+// by the window until its page listens (a hand-over may come while the page is still loading).
+void Application::receive_links(const std::vector<std::string>& arguments) {
+    if (auto link = policy::deep_link_from_arguments(arguments)) m_current_link = link;
+    if (!m_window || !m_window->window()) return;  // No window: the tokens are dropped.
+    for (const auto& token : policy::tokens_from_arguments(arguments)) {
+        m_window->send_event_once(
+            "domusvera://auth " + token, "domusvera://auth",
+            nlohmann::json(token).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
     }
 }
 

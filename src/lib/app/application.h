@@ -32,7 +32,7 @@ private:
     static gint on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
     void setup(const std::vector<std::string>& arguments);
     void hand_over(const std::vector<std::string>& arguments);
-    void forward_tokens(const std::vector<std::string>& urls);
+    void receive_links(const std::vector<std::string>& arguments);
 
     util::GObjectPtr<GtkApplication> m_app;
     commands::HostState m_state;

@@ -34,15 +34,35 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context,
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     web::attach_navigation_handler(m_view, state);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
-    webkit_web_view_load_uri(m_view, std::string(kStartDocument).c_str());
+    if (const unsigned delay = platform::test_first_load_delay_ms(); delay > 0) {
+        m_delayed_load = g_timeout_add(delay, on_delayed_load, this);
+    } else {
+        load_start_document();
+    }
     gtk_widget_show_all(GTK_WIDGET(m_window));
     platform::test_log("window-created");
 }
 
+void MainWindow::load_start_document() {
+    platform::test_log("load-start-document");
+    webkit_web_view_load_uri(m_view, std::string(kStartDocument).c_str());
+}
+
+gboolean MainWindow::on_delayed_load(gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->m_delayed_load = 0;
+    util::guarded("delayed load", [&] {
+        if (self->m_view) self->load_start_document();
+    });
+    return G_SOURCE_REMOVE;
+}
+
 MainWindow::~MainWindow() {
+    if (m_delayed_load != 0) g_source_remove(m_delayed_load);
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
         if (m_view) g_signal_handlers_disconnect_by_data(m_view, this);
@@ -56,29 +76,57 @@ void MainWindow::present() {
 }
 
 void MainWindow::send_event(std::string_view event, std::string payload_json) {
-    const std::string script = web::host_event_script(event, payload_json);
     platform::test_log("event " + std::string(event) + " " + payload_json);
-    if (m_page_ready) run_script(script);
-    else m_pending_scripts.push_back(script);
+    deliver(m_events.send({std::string(event), std::move(payload_json)}));
 }
 
-void MainWindow::run_script(const std::string& script) {
-    if (!m_view) return;
-    webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+void MainWindow::send_event_once(const std::string& key, std::string_view event, std::string payload_json) {
+    platform::test_log("event " + std::string(event) + " " + payload_json);
+    deliver(m_events.send_once(key, {std::string(event), std::move(payload_json)}));
+}
+
+void MainWindow::page_listening() {
+    platform::test_log("page-listening");
+    deliver(m_events.page_listening());
+}
+
+void MainWindow::deliver(std::vector<ipc::HostEvent> events) {
+    for (const auto& event : events) {
+        if (!m_view) return;
+        platform::test_log("event-delivered " + event.name + " " + event.payload_json);
+        const std::string script = web::host_event_script(event.name, event.payload_json);
+        webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     util::guarded("load-changed", [&] {
-        if (event == WEBKIT_LOAD_STARTED) self->m_page_ready = false;
-        if (event != WEBKIT_LOAD_FINISHED) return;
-        const char* uri = webkit_web_view_get_uri(view);
-        platform::test_log(std::string("load-finished ") + (uri ? uri : ""));
-        self->m_page_ready = true;
-        auto pending = std::move(self->m_pending_scripts);
-        self->m_pending_scripts.clear();
-        for (const auto& script : pending) self->run_script(script);
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            self->deliver(self->m_events.load_started());
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            self->deliver(self->m_events.load_committed());
+            break;
+        case WEBKIT_LOAD_FINISHED: {
+            const char* uri = webkit_web_view_get_uri(view);
+            platform::test_log(std::string("load-finished ") + (uri ? uri : ""));
+            self->deliver(self->m_events.load_finished());
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    util::guarded("web-process-terminated", [&] {
+        platform::test_log("web-process-terminated");
+        self->deliver(self->m_events.page_gone());
     });
 }
 

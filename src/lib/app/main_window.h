@@ -3,6 +3,7 @@
 #pragma once
 
 #include "commands/host_state.h"
+#include "ipc/host_event_queue.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -28,19 +29,27 @@ public:
     WebKitWebView* view() const { return m_view; }
     // Brings the window to the front and un-minimises it.
     void present();
-    // Sends `event` with a JSON payload to the main frame; held back while a page is loading,
-    // so the interface's listeners are in place when it arrives.
+    // Sends `event` with a JSON payload to the main frame; held back until the page's interface
+    // listens for host events, so it is never sent to a page that cannot hear it.
     void send_event(std::string_view event, std::string payload_json);
+    // As send_event, once in the life of the window for each `key` (a forwarded sign-in link).
+    void send_event_once(const std::string& key, std::string_view event, std::string payload_json);
+    // The page's interface listens for host events: what was held back goes out now.
+    void page_listening();
 
 private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
-    void run_script(const std::string& script);
+    static gboolean on_delayed_load(gpointer self);
+    void load_start_document();
+    void deliver(std::vector<ipc::HostEvent> events);
 
     GtkWindow* m_window = nullptr;   // owned by the application while open
     WebKitWebView* m_view = nullptr; // owned by the window
-    bool m_page_ready = false;
-    std::vector<std::string> m_pending_scripts;
+    guint m_delayed_load = 0;        // the test hooks' delayed first load, while pending
+    ipc::HostEventQueue m_events;
 };
 
 }  // namespace domusvera::app

@@ -107,6 +107,10 @@ void register_host_commands(ipc::Router& router, const HostCommandContext& conte
         const auto link = context.current_deep_link();
         return ipc::Response::json(link ? nlohmann::json(*link) : nlohmann::json(nullptr));
     });
+    router.add_sync("host-events/listening", [&context](const ipc::Request&) {
+        context.page_listening();
+        return ipc::Response::null();
+    });
     push::register_push_commands(router);
     platform::register_facility_stubs(router, context.send_event);
 

@@ -1,7 +1,9 @@
 #include "platform/test_hooks.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -40,6 +42,17 @@ std::optional<std::string> test_probe_script() {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+unsigned test_first_load_delay_ms() {
+    if (!test_hooks_enabled()) return 0;
+    const char* text = std::getenv("DOMUSVERA_TEST_FIRST_LOAD_DELAY_MS");
+    if (!text || !*text) return 0;
+    unsigned value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || value > 600'000) return 0;
+    return value;
 }
 
 }  // namespace domusvera::platform

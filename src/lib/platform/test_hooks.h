@@ -13,5 +13,10 @@ bool test_hooks_enabled();
 void test_log(std::string_view line);
 // The probe script from DOMUSVERA_TEST_PROBE (only with the hooks on).
 std::optional<std::string> test_probe_script();
+// How long the window waits before it starts loading its start document, from
+// DOMUSVERA_TEST_FIRST_LOAD_DELAY_MS (only with the hooks on; 0 otherwise or when not a
+// whole number of milliseconds up to 10 minutes). Stands in for a machine so loaded that the
+// first navigation starts seconds after the window appears.
+unsigned test_first_load_delay_ms();
 
 }  // namespace domusvera::platform

@@ -2,8 +2,6 @@
 
 #include "policy/url.h"
 
-#include <nlohmann/json.hpp>
-
 namespace domusvera::policy {
 
 std::optional<std::string> token_from_url(std::string_view url) {
@@ -23,22 +21,16 @@ std::vector<std::string> tokens_from_urls(const std::vector<std::string>& urls) 
     return tokens;
 }
 
-std::vector<std::string> urls_from_payload(std::string_view json_payload) {
-    const auto doc = nlohmann::json::parse(json_payload, nullptr, /*allow_exceptions=*/false);
-    std::vector<std::string> urls;
-    if (!doc.is_array()) return urls;
-    for (const auto& item : doc) {
-        if (item.is_string()) urls.push_back(item.get<std::string>());
-    }
-    return urls;
-}
-
 std::vector<std::string> urls_from_arguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> urls;
     for (const auto& arg : arguments) {
         if (parse_url(arg)) urls.push_back(arg);
     }
     return urls;
+}
+
+std::vector<std::string> tokens_from_arguments(const std::vector<std::string>& arguments) {
+    return tokens_from_urls(urls_from_arguments(arguments));
 }
 
 std::optional<std::string> deep_link_from_arguments(const std::vector<std::string>& arguments) {

@@ -17,11 +17,12 @@ std::optional<std::string> token_from_url(std::string_view url);
 // One token per URL that has one, in the order of the URLs.
 std::vector<std::string> tokens_from_urls(const std::vector<std::string>& urls);
 
-// A deep-link payload: a JSON array of URL strings. A payload that does not parse gives none.
-std::vector<std::string> urls_from_payload(std::string_view json_payload);
-
 // The arguments of a start (without the program path) that parse as absolute URLs, in order.
 std::vector<std::string> urls_from_arguments(const std::vector<std::string>& arguments);
+
+// The sign-in tokens a start (or a second start's hand-over) carries: one per URL argument that
+// has one, in order. This is the only path from arguments to tokens, so a link is forwarded once.
+std::vector<std::string> tokens_from_arguments(const std::vector<std::string>& arguments);
 
 // The deep link recorded from a start: exactly one argument that is a domusvera: URL.
 std::optional<std::string> deep_link_from_arguments(const std::vector<std::string>& arguments);

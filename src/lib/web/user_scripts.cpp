@@ -33,10 +33,32 @@ constexpr const char* kClickInterceptor = R"JS((() => {
   }, true);
 })();)JS";
 
-void add_script(WebKitUserContentManager* manager, const char* source) {
+// Host events reach the interface only once it listens (see ipc/host_event_queue.h): the first
+// listener the app's page attaches for them tells the host, which then delivers what it holds.
+// Listeners attached through EventTarget.prototype directly (the test probes) do not count.
+constexpr const char* kListenerSignal = R"JS((() => {
+  if (window.__domusveraHostEventSignal || location.protocol !== 'dvapp:' || window !== window.top) return;
+  window.__domusveraHostEventSignal = true;
+  const add = window.addEventListener;
+  let told = false;
+  const tell = () => {
+    if (told) return;
+    told = true;
+    fetch('dvipc://localhost/host-events/listening', {
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: '{}',
+    }).catch(() => { told = false; });
+  };
+  window.addEventListener = function (type, listener, options) {
+    const result = add.call(this === undefined ? window : this, type, listener, options);
+    if (type === 'domusvera-host-event' && listener) tell();
+    return result;
+  };
+})();)JS";
+
+void add_script(WebKitUserContentManager* manager, const char* source,
+                WebKitUserContentInjectedFrames frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES) {
     WebKitUserScript* script = webkit_user_script_new(
-        source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+        source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }
@@ -45,6 +67,7 @@ void add_script(WebKitUserContentManager* manager, const char* source) {
 
 void install_user_scripts(WebKitUserContentManager* manager) {
     add_script(manager, kClickInterceptor);
+    add_script(manager, kListenerSignal, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
     if (auto probe = platform::test_probe_script()) add_script(manager, probe->c_str());
 }
 

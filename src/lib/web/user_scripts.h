@@ -1,5 +1,6 @@
-// Scripts the host puts into pages: the opener's click interceptor (every frame) and, with
-// the test hooks on, the test probe.
+// Scripts the host puts into pages: the opener's click interceptor (every frame), the signal
+// that the app's page listens for host events (top frame) and, with the test hooks on, the test
+// probe.
 #pragma once
 
 #include <webkit2/webkit2.h>
