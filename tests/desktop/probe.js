@@ -32,7 +32,9 @@
   }
   if (window !== window.top) return;
 
-  window.addEventListener('domusvera-host-event', (e) => log({ event: e.detail }));
+  // Past window.addEventListener, so the probe does not count as the interface listening: the
+  // host holds its events until the interface itself listens.
+  EventTarget.prototype.addEventListener.call(window, 'domusvera-host-event', (e) => log({ event: e.detail }));
   window.addEventListener('message', (e) => {
     if (e.data && 'foreignStage' in e.data) log({ foreignStage: e.data.foreignStage });
   });
