@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "domain/clock.h"
+#include "domain/login_throttle.h"
 #include "domain/mail.h"
 #include "domain/permissions.h"
 #include "domain/validation.h"
@@ -83,6 +84,86 @@ TEST(Validation, LikePatternsMatchLiterally) {
   EXPECT_EQ(like_literal("100%_a\\b"), "100\\%\\_a\\\\b");
   EXPECT_TRUE(is_valid_email("ana.pop@exemplu.ro"));
   for (auto bad : {"ana", "ana@exemplu", "ana pop@exemplu.ro", "@exemplu.ro"}) EXPECT_FALSE(is_valid_email(bad));
+}
+
+TEST(Validation, EmailAddressesAreCheckedInLinearTimeAndCapped) {
+  struct Case {
+    std::string email;
+    bool valid;
+  };
+  const std::string local64(64, 'a');
+  const Case cases[] = {
+      {"a@b.ro", true},
+      {"ana.pop+bloc@exemplu.co.uk", true},
+      {"ana@.ro", false},                       // nothing before the dot
+      {"ana@exemplu.", false},                  // nothing after the dot
+      {"ana@@exemplu.ro", false},
+      {"ana@ex@emplu.ro", false},
+      {"ana\t@exemplu.ro", false},
+      {std::string("ana\0x@exemplu.ro", 16), false},
+      {"ana@exemplu.ro\n", false},
+      {"\xC3@exemplu.ro", false},               // cut UTF-8
+      {std::string(240, 'a') + "@exemplu.ro", true},   // 251 characters
+      {std::string(244, 'a') + "@exemplu.ro", false},  // 255: above the 254 cap
+      {std::string(30000, 'a') + "@exemplu.ro", false},
+      {std::string(30000, '@'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_email(c.email), c.valid) << c.email.substr(0, 40);
+}
+
+TEST(Validation, TextKindsCapLengthAndRefuseControlCharacters) {
+  struct Case {
+    std::string text;
+    TextKind kind;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"Bloc A — Scara 2", TextKind::Line, true},
+      {std::string(255, 'x'), TextKind::Line, true},
+      {std::string(256, 'x'), TextKind::Line, false},
+      {"ă" + std::string(254, 'x'), TextKind::Line, true},  // characters, not bytes
+      {std::string("12\0", 3), TextKind::Line, false},
+      {"rând\nnou", TextKind::Line, false},
+      {"rând\nnou\ttab", TextKind::Note, true},
+      {"bip\x07", TextKind::Note, false},
+      {"\x7F", TextKind::Line, false},
+      {"\xFF\xFE", TextKind::Line, false},
+      {"\xED\xA0\x80", TextKind::Line, false},  // a UTF-16 surrogate
+      {"\xC0\xAF", TextKind::Line, false},      // an overlong '/'
+      {std::string(5000, 'n'), TextKind::Note, true},
+      {std::string(5001, 'n'), TextKind::Note, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(check_text(c.text, c.kind).empty(), c.ok) << c.text.substr(0, 30) << " " << static_cast<int>(c.kind);
+  EXPECT_EQ(check_text(std::string(300, 'a') + "@x.ro", TextKind::Email), "Adresa de e-mail nu este validă.");
+  EXPECT_EQ(text_kind_of("email"), TextKind::Email);
+  EXPECT_EQ(text_kind_of("password"), TextKind::Secret);
+  EXPECT_EQ(text_kind_of("group_name"), TextKind::Line);
+  EXPECT_EQ(utf8_prefix("ăâîșț", 3), "ăâî");
+}
+
+TEST(Validation, ReadsIsoTimesWithoutBacktracking) {
+  EXPECT_EQ(parse_iso("2026-03-16T10:00:00.123456+02:00"), parse_iso("2026-03-16T08:00:00Z"));
+  EXPECT_EQ(parse_iso("2026-03-16 10:00+0200"), parse_iso("2026-03-16T08:00:00Z"));
+  for (const std::string& bad : std::vector<std::string>{"2026-3-16", "2026-03-16T", "2026-03-16T10", "2026-03-16T10:00:00.", "2026-13-01",
+                          "2026-03-16T10:00:00+2", "2026-03-16T10:00:00Zx", "2026-03-16T10:00:00." + std::string(30000, '1')})
+    EXPECT_FALSE(parse_iso(bad)) << bad.substr(0, 40);
+}
+
+TEST(LoginThrottle, RefusesAfterTenFailuresInAWindowAndForgetsThem) {
+  LoginThrottle throttle(10, 15 * 60);
+  const UnixTime t0 = 1'000'000;
+  for (int i = 0; i < 9; ++i) throttle.failed("Ana@Exemplu.ro", t0 + i);
+  EXPECT_FALSE(throttle.blocked("ana@exemplu.ro", t0 + 10));
+  throttle.failed("ana@exemplu.ro", t0 + 10);
+  EXPECT_TRUE(throttle.blocked("ANA@exemplu.ro", t0 + 11));
+  EXPECT_FALSE(throttle.blocked("ion@exemplu.ro", t0 + 11));  // one address does not block another
+  // The first failure leaves the window after 15 minutes; the owner is never locked out for good.
+  EXPECT_FALSE(throttle.blocked("ana@exemplu.ro", t0 + 15 * 60));
+  throttle.failed("ion@exemplu.ro", t0);
+  throttle.succeeded("ion@exemplu.ro");
+  for (int i = 0; i < 9; ++i) throttle.failed("ion@exemplu.ro", t0 + i);
+  EXPECT_FALSE(throttle.blocked("ion@exemplu.ro", t0 + 10));  // a success cleared the earlier failure
 }
 
 // Gated catalogue items of the interface: the keys that open each one and its access string

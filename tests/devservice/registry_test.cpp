@@ -137,7 +137,7 @@ TEST_F(RegistryTest, ResidentSectionsComeFromTheAssociation) {
 
 TEST_F(RegistryTest, SearchFindsQuotesAndPercentLiterally) {
   {
-    auto lock = service->db().lock();
+    auto lock = service->db().shared();
     store::ApartmentsRepository repo(service->db());
     auto add = [&](const std::string& number, const std::string& last, const std::string& first) {
       store::ApartmentRow a;

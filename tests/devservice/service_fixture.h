@@ -67,9 +67,10 @@ class ServiceTest : public ::testing::Test {
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     if (!tenant.empty()) headers.emplace("X-Tenant-ID", tenant);
     std::string text = body.is_null() ? "" : body.dump();
-    httplib::Result r = method == "GET"      ? client.Get(path, headers)
-                        : method == "DELETE" ? client.Delete(path, headers)
+    httplib::Result r = method == "GET"       ? client.Get(path, headers)
+                        : method == "DELETE"  ? client.Delete(path, headers, text, "application/json")
                         : method == "OPTIONS" ? client.Options(path, headers)
+                        : method == "PUT"     ? client.Put(path, headers, text, "application/json")
                                               : client.Post(path, headers, text, "application/json");
     Answer a;
     if (!r) return a;

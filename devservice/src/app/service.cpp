@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/socket.h>
+
 #include "domain/tokens.h"
 #include "http/routes.h"
 #include "http/server.h"
@@ -13,6 +15,10 @@
 namespace dv::app {
 
 namespace {
+constexpr size_t kWorkers = 64;
+constexpr size_t kKeepAliveRequests = 1000;
+constexpr int kListenBacklog = 512;
+
 bool database_is_empty(store::Database& db) {
   auto st = db.prepare("SELECT COUNT(*) FROM users");
   st.step();
@@ -28,7 +34,6 @@ Service::Service(Options options) : m_options(std::move(options)), m_db(m_option
 Service::~Service() { stop(); }
 
 void Service::prepare_database(bool fresh) {
-  auto guard = m_db.lock();
   if (fresh) m_db.reopen_empty();
   store::migrate(m_db);
   // A file database is seeded only when it holds no account yet, so a restart keeps the user's data.
@@ -43,15 +48,30 @@ void Service::reset() {
   m_outbox.clear();
 }
 
+const std::string& Service::dummy_password_hash() {
+  std::call_once(m_dummy_once, [this] { m_dummy_hash = domain::hash_password(domain::random_token()); });
+  return m_dummy_hash;
+}
+
 int Service::bind() {
   m_server = std::make_unique<httplib::Server>();
-  // More workers than the default, so slow password checks do not hold up the other requests.
-  m_server->new_task_queue = [] {
-    return new httplib::ThreadPool(std::max(16u, std::thread::hardware_concurrency() * 4));
-  };
+  // A worker serves one kept-alive connection at a time, so there are enough for a browser's six
+  // connections per window, several windows and test clients, with slow password checks among them.
+  m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  // Answers go out at once instead of waiting for the peer's delayed acknowledgement (~40 ms a request).
+  m_server->set_tcp_nodelay(true);
+  m_server->set_keep_alive_max_count(kKeepAliveRequests);
+  m_server->set_payload_max_length(http::kTestUploadBodyLimit);
+  m_server->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    m_listen_socket = sock;
+  });
   int port = m_options.port == 0 ? m_server->bind_to_any_port(m_options.host)
                                  : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
   if (port <= 0) throw std::runtime_error("cannot listen on " + m_options.host + ":" + std::to_string(m_options.port));
+  // The library listens with a backlog of 5, which resets connections once about 20 clients connect
+  // at once; listening again on the bound socket raises it.
+  if (m_listen_socket >= 0) ::listen(m_listen_socket, kListenBacklog);
   m_origin = "http://" + m_options.host + ":" + std::to_string(port);
   http::install_common_handlers(*m_server, m_origin);
   http::register_routes(*m_server, *this);

@@ -4,10 +4,12 @@
 #include <httplib.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/options.h"
 #include "domain/clock.h"
+#include "domain/login_throttle.h"
 #include "domain/mail.h"
 #include "store/database.h"
 
@@ -29,12 +31,17 @@ class Service {
   const std::string& origin() const { return m_origin; }
   const Options& options() const { return m_options; }
 
-  // Empties an in-memory database and seeds it again (the test reset).
+  // Empties an in-memory database and seeds it again (the test reset). The caller holds
+  // db().exclusive().
   void reset();
 
   store::Database& db() { return m_db; }
   domain::Clock& clock() { return m_clock; }
   domain::Outbox& outbox() { return m_outbox; }
+  domain::LoginThrottle& login_throttle() { return m_login_throttle; }
+  // A hash of a random password, checked when a sign-in names an unknown address so that the
+  // answer takes as long as for a known one.
+  const std::string& dummy_password_hash();
   // "2025-03-16T10:00:00+02:00" of the clock's now.
   std::string now_text() const { return domain::format_bucharest(m_clock.now()); }
 
@@ -45,7 +52,11 @@ class Service {
   store::Database m_db;
   domain::Clock m_clock;
   domain::Outbox m_outbox;
+  domain::LoginThrottle m_login_throttle;
+  std::once_flag m_dummy_once;
+  std::string m_dummy_hash;
   std::string m_origin;
+  int m_listen_socket = -1;
   std::unique_ptr<httplib::Server> m_server;
 };
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <regex>
 
 namespace dv::domain {
 
@@ -84,29 +83,60 @@ std::string format_bucharest(UnixTime t) {
 
 std::string bucharest_date(UnixTime t) { return format_bucharest(t).substr(0, 10); }
 
-std::optional<UnixTime> parse_iso(const std::string& text) {
-  static const std::regex re(
-      R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?(Z|[+-]\d{2}:?\d{2})?$)");
-  std::smatch mt;
-  if (!std::regex_match(text, mt, re)) return std::nullopt;
-  int y = std::stoi(mt[1]);
-  unsigned mo = static_cast<unsigned>(std::stoi(mt[2]));
-  unsigned d = static_cast<unsigned>(std::stoi(mt[3]));
-  int hh = mt[4].matched ? std::stoi(mt[4]) : 0;
-  int mi = mt[5].matched ? std::stoi(mt[5]) : 0;
-  int ss = mt[6].matched ? std::stoi(mt[6]) : 0;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || hh > 23 || mi > 59 || ss > 59) return std::nullopt;
-  UnixTime wall = days_from_civil(y, mo, d) * 86400 + hh * 3600 + mi * 60 + ss;
-  if (mt[7].matched) {
-    std::string z = mt[7];
-    if (z == "Z") return wall;
-    int sign = z[0] == '-' ? -1 : 1;
-    std::string digits;
-    for (char c : z.substr(1))
-      if (c != ':') digits += c;
-    int off = std::stoi(digits.substr(0, 2)) * 3600 + std::stoi(digits.substr(2, 2)) * 60;
-    return wall - sign * off;
+namespace {
+
+// Reads exactly `n` digits at `pos` into `out`, advancing `pos`.
+bool digits(const std::string& text, size_t& pos, size_t n, int& out) {
+  if (pos + n > text.size()) return false;
+  out = 0;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[pos + i];
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
   }
+  pos += n;
+  return true;
+}
+
+}  // namespace
+
+std::optional<UnixTime> parse_iso(const std::string& text) {
+  // Longer than any form we read (a fraction is cut at nanoseconds).
+  if (text.size() > 40) return std::nullopt;
+  size_t pos = 0;
+  int y = 0, mo = 0, d = 0, hh = 0, mi = 0, ss = 0;
+  auto at = [&](char c) { return pos < text.size() && text[pos] == c; };
+  if (!digits(text, pos, 4, y) || !at('-') || !digits(text, ++pos, 2, mo) || !at('-') || !digits(text, ++pos, 2, d))
+    return std::nullopt;
+  if (at('T') || at(' ')) {
+    ++pos;
+    if (!digits(text, pos, 2, hh) || !at(':') || !digits(text, ++pos, 2, mi)) return std::nullopt;
+    if (at(':')) {
+      if (!digits(text, ++pos, 2, ss)) return std::nullopt;
+      if (at('.')) {
+        size_t start = ++pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+        if (pos == start) return std::nullopt;
+      }
+    }
+  }
+  std::optional<int> zone;  // offset east of UTC, in seconds
+  if (at('Z')) {
+    ++pos;
+    zone = 0;
+  } else if (at('+') || at('-')) {
+    int sign = text[pos++] == '-' ? -1 : 1;
+    int zh = 0, zm = 0;
+    if (!digits(text, pos, 2, zh)) return std::nullopt;
+    if (at(':')) ++pos;
+    if (!digits(text, pos, 2, zm)) return std::nullopt;
+    zone = sign * (zh * 3600 + zm * 60);
+  }
+  if (pos != text.size()) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || hh > 23 || mi > 59 || ss > 59) return std::nullopt;
+  UnixTime wall = days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + hh * 3600 +
+                  mi * 60 + ss;
+  if (zone) return wall - *zone;
   // Local wall time: the offset in force at that wall time (the ambiguous autumn hour takes summer time).
   UnixTime guess = wall - 3 * 3600;
   return wall - bucharest_offset(guess);

@@ -1,21 +1,40 @@
 #include "domain/mail.h"
 
-#include <regex>
+#include <algorithm>
+#include <string_view>
 
 namespace dv::domain {
 
+// Both scan the body once: mail bodies carry names and addresses that callers typed.
 std::optional<std::string> extract_code(const std::string& body) {
-  static const std::regex re(R"((^|[^0-9])([0-9]{6})([^0-9]|$))");
-  std::smatch m;
-  if (std::regex_search(body, m, re)) return m[2].str();
+  size_t i = 0;
+  while (i < body.size()) {
+    if (body[i] < '0' || body[i] > '9') {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i;
+    if (i - start == 6) return body.substr(start, 6);
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> extract_link(const std::string& body) {
-  static const std::regex re(R"(https?://[^\s"'<>]+)");
-  std::smatch m;
-  if (std::regex_search(body, m, re)) return m[0].str();
-  return std::nullopt;
+  size_t best = std::string::npos;
+  for (const std::string scheme : {"http://", "https://"}) {
+    for (auto at = body.find(scheme); at != std::string::npos; at = body.find(scheme, at + 1)) {
+      // The scheme must be followed by at least one character of the address.
+      auto end = at + scheme.size();
+      if (end < body.size() && std::string_view(" \t\r\n\v\f\"'<>").find(body[end]) == std::string_view::npos) {
+        best = std::min(best, at);
+        break;
+      }
+    }
+  }
+  if (best == std::string::npos) return std::nullopt;
+  auto stop = body.find_first_of(" \t\r\n\v\f\"'<>", best);
+  return body.substr(best, stop == std::string::npos ? std::string::npos : stop - best);
 }
 
 void Outbox::send(const std::string& to, const std::string& subject, const std::string& body,

@@ -39,10 +39,7 @@ store::ApartmentRow load(Service& service, const http::TenantAccess& access, std
 
 // The request body read twice: through Body for texts, flags and integers, raw for presence and numbers.
 struct Fields {
-  explicit Fields(const Request& req) : body(req) {
-    raw = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-    if (!raw.is_object()) raw = json::object();
-  }
+  explicit Fields(const Request& req) : body(req), raw(body.raw()) {}
   bool has(const std::string& f) const { return raw.contains(f); }
   // A number or a decimal string; absent or null gives nothing.
   std::optional<double> number(const std::string& f, const std::string& message) {
@@ -54,12 +51,16 @@ struct Fields {
       double v = 0;
       auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
       if (ec == std::errc() && end == s.data() + s.size() && std::isfinite(v)) return v;
+      if (ec == std::errc::result_out_of_range) {
+        body.fail(f, message);
+        return std::nullopt;
+      }
     }
     body.fail(f, message);
     return std::nullopt;
   }
   http::Body body;
-  json raw;
+  const json& raw;
 };
 
 // Applies the members present in the body onto the row and checks the result.
@@ -211,23 +212,30 @@ Reply add_apartment_resident(Service& service, const Request& req) {
   body.throw_if_errors();
   if (email && !email->empty()) r.email = email;
 
+  // The account gets a generated password, sent by mail (kept in the test outbox); an existing
+  // account is only linked and given the resident role in this association. The password is hashed
+  // before the write transaction, which must not wait on it.
+  store::UsersRepository users(service.db());
+  std::string password, password_hash;
+  if (create_account && !users.find_by_email(*email)) {
+    password = domain::random_token().substr(0, 12);
+    password_hash = domain::hash_password(password);
+  }
+
   store::ApartmentsRepository apartments(service.db());
   store::Transaction tx(service.db());
   apartments.add_resident(access.tenant.id, r);
   if (create_account) {
-    // The account gets a generated password, sent by mail (kept in the test outbox); an existing
-    // account is only linked and given the resident role in this association.
-    store::UsersRepository users(service.db());
     auto existing = users.find_by_email(*email);
     std::int64_t user_id = 0;
     if (existing) {
       user_id = existing->id;
     } else {
-      const std::string password = domain::random_token().substr(0, 12);
+      if (password_hash.empty()) throw HttpError(409, "Contul a fost șters între timp. Încearcă din nou.");
       store::UserRow u;
       u.name = r.last_name ? *r.last_name + " " + r.first_name : r.first_name;
       u.email = *email;
-      u.password_hash = domain::hash_password(password);
+      u.password_hash = password_hash;
       u.created_at = service.clock().now();
       user_id = users.create(u);
       service.outbox().send(*email, "Contul tău DomusVera",

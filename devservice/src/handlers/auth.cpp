@@ -23,6 +23,8 @@ constexpr int kChallengeAttempts = 5;
 constexpr std::int64_t kResetLifetime = 60 * 60;
 
 const char* kBadCredentials = "Adresa de e-mail sau parola nu este corectă.";
+const char* kTooManyAttempts = "Prea multe încercări. Încearcă din nou peste câteva minute.";
+const char* kEmailTaken = "Adresa de e-mail este deja înregistrată. Autentifică-te sau cere resetarea parolei.";
 const char* kResetInvalid = "Linkul de resetare este invalid sau a expirat.";
 
 std::string checked_email(Body& body) {
@@ -72,8 +74,17 @@ Reply login(Service& service, const Request& req) {
   auto device = body.text("device_name").value_or("web");
   body.throw_if_errors();
 
+  auto& throttle = service.login_throttle();
+  if (throttle.blocked(email, service.clock().now())) throw HttpError(429, kTooManyAttempts);
+  // The password is checked with no lock or transaction held; an unknown address is checked against a
+  // dummy hash, so the answer takes as long as for a known one.
   auto user = store::UsersRepository(service.db()).find_by_email(email);
-  if (!user || !domain::verify_password(user->password_hash, *password)) throw HttpError(401, kBadCredentials);
+  bool matches = domain::verify_password(user ? user->password_hash : service.dummy_password_hash(), *password);
+  if (!user || !matches) {
+    throttle.failed(email, service.clock().now());
+    throw HttpError(401, kBadCredentials);
+  }
+  throttle.succeeded(email);
 
   if (!user->two_factor_enabled) return {200, signed_in(service, *user, device)};
 
@@ -134,19 +145,22 @@ Reply register_account(Service& service, const Request& req) {
               "Trebuie să accepți Politica de confidențialitate și Politica GDPR pentru a crea un cont.");
   }
   store::UsersRepository users(service.db());
-  if (!email.empty() && domain::is_valid_email(email) && users.find_by_email(email)) {
-    body.fail("email", "Adresa de e-mail este deja înregistrată. Autentifică-te sau cere resetarea parolei.");
-  }
+  if (!email.empty() && domain::is_valid_email(email) && users.find_by_email(email)) body.fail("email", kEmailTaken);
+  auto device = body.text("device_name").value_or("web");
   body.throw_if_errors();
 
   store::UserRow user;
   user.name = name;
   user.email = email;
-  user.password_hash = domain::hash_password(password);
+  user.password_hash = domain::hash_password(password);  // slow: before the write transaction
   user.privacy_accepted = true;
   user.created_at = service.clock().now();
+  store::Transaction tx(service.db());
+  // Checked again in the transaction: another registration may have taken the address meanwhile.
+  if (users.find_by_email(email)) throw http::validation_error("email", kEmailTaken);
   user.id = users.create(user);
-  auto answer = signed_in(service, user, body.text("device_name").value_or("web"));
+  auto answer = signed_in(service, user, device);
+  tx.commit();
   answer["message"] = "Contul a fost creat.";
   return {201, answer};
 }
@@ -186,10 +200,15 @@ Reply reset_password(Service& service, const Request& req) {
   if (!reset || !same_account || service.clock().now() - reset->created_at > kResetLifetime) {
     throw http::validation_error("token", kResetInvalid);
   }
-  users.set_password_hash(user->id, domain::hash_password(password));
+  const auto hash = domain::hash_password(password);  // slow: before the write transaction
+  store::Transaction tx(service.db());
+  // The link is used once: a second reset racing this one finds it gone.
+  if (!sessions.find_reset(domain::token_hash(token))) throw http::validation_error("token", kResetInvalid);
+  users.set_password_hash(user->id, hash);
   sessions.delete_resets_of_user(user->id);
   // A new password ends every open session of the account.
   sessions.delete_tokens_of_user(user->id);
+  tx.commit();
   return {200, {{"message", "Parola a fost schimbată. Autentifică-te cu parola nouă."}}};
 }
 

@@ -19,6 +19,11 @@ using nlohmann::json;
 
 namespace {
 
+// Columns are ordered by small numbers; the cap keeps "last + 1" of a new column far from overflow.
+constexpr std::int64_t kMaxDisplayOrder = 1000000;
+// A tariff is lei per unit; anything above this is a typing mistake, not a price.
+constexpr double kMaxTariff = 1000000.0;
+
 const std::vector<std::string> kMethods = {"per_apartment",   "per_person",      "per_quota",     "per_shares",
                                            "per_consumption", "per_meter_count", "per_parameter", "manual"};
 const std::vector<std::string> kScopes = {"association", "building", "staircase", "section", "group"};
@@ -97,8 +102,7 @@ std::optional<std::vector<std::int64_t>> id_list(const json& raw, const std::str
 void apply(const Request& req, store::ExpenseCategoryRow& c, Service& service, const http::TenantAccess& access,
            bool creating) {
   http::Body body(req);
-  json raw = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-  if (!raw.is_object()) raw = json::object();
+  const json& raw = body.raw();
   auto has = [&](const char* f) { return raw.contains(f); };
   store::ExpenseCategoriesRepository repo(service.db());
 
@@ -133,9 +137,14 @@ void apply(const Request& req, store::ExpenseCategoryRow& c, Service& service, c
       else body.fail("tariff", message);
     } else if (!it->is_null() && !it->is_string()) body.fail("tariff", message);
     if (c.tariff && (!std::isfinite(*c.tariff) || *c.tariff < 0)) body.fail("tariff", message);
+    else if (c.tariff && *c.tariff > kMaxTariff) body.fail("tariff", "Tariful poate fi cel mult 1.000.000 lei pe unitate.");
   }
   if (has("is_active")) c.is_active = body.boolean("is_active").value_or(true);
-  if (has("display_order")) c.display_order = body.integer("display_order").value_or(0);
+  if (has("display_order")) {
+    c.display_order = body.integer_in("display_order", 0, kMaxDisplayOrder,
+                                      "Ordinea trebuie să fie un număr întreg între 0 și 1.000.000.")
+                          .value_or(c.display_order);
+  }
   if (has("group_name")) {
     auto g = body.text("group_name");
     if (g) g = domain::trim(*g);
@@ -198,7 +207,7 @@ Reply create_expense_category(Service& service, const Request& req) {
   store::ExpenseCategoryRow c;
   c.tenant_id = access.tenant.id;
   store::ExpenseCategoriesRepository repo(service.db());
-  c.display_order = repo.max_order(access.tenant.id) + 1;
+  c.display_order = std::min(repo.max_order(access.tenant.id), kMaxDisplayOrder - 1) + 1;
   apply(req, c, service, access, true);
   c.id = repo.create(c);
   return one(service, access, c.id, 201);

@@ -94,7 +94,9 @@ Reply accept_invitation(Service& service, const Request& req) {
       throw HttpError(403, "Invitația nu este destinată contului cu care ești autentificat.");
     }
     if (awaiting(inv)) throw HttpError(409, "Invitația așteaptă confirmarea unui administrator al asociației.");
+    store::Transaction tx(service.db());
     join(service, inv, caller.user);
+    tx.commit();
     return {200, joined(inv)};
   }
 
@@ -120,17 +122,24 @@ Reply accept_invitation(Service& service, const Request& req) {
   store::UserRow user;
   user.name = name.empty() ? inv.email.substr(0, inv.email.find('@')) : name;
   user.email = inv.email;
-  user.password_hash = domain::hash_password(*password);
+  user.password_hash = domain::hash_password(*password);  // slow: before the write transaction
   user.created_at = service.clock().now();
+  store::Transaction tx(service.db());
+  // Checked again in the transaction: the same link may have been accepted meanwhile.
+  if (users.find_by_email(inv.email)) {
+    throw HttpError(401, "Adresa are deja un cont DomusVera. Autentifică-te ca să accepți invitația.");
+  }
   user.id = users.create(user);
   json answer = {{"token", issue_token(service, user.id, "web")}, {"user", user_json(user)}};
   if (awaiting(inv)) {
+    tx.commit();
     answer["awaiting_confirmation"] = true;
     answer["tenant_id"] = nullptr;
     answer["message"] = "Contul a fost creat. Invitația așteaptă confirmarea unui administrator.";
     return {201, answer};
   }
   join(service, inv, user);
+  tx.commit();
   answer.update(joined(inv));
   return {201, answer};
 }

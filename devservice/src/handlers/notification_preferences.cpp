@@ -1,12 +1,11 @@
 // Notification preferences of the signed-in user in the current association, and the push
 // configuration the clients read. A change carries only the members it changes; each is checked
 // before anything is stored.
-#include <regex>
-
 #include "app/service.h"
 #include "domain/validation.h"
 #include "handlers/profile_handlers.h"
 #include "http/access.h"
+#include "http/body.h"
 #include "store/profile_repository.h"
 
 namespace dv::handlers {
@@ -46,9 +45,17 @@ json push_events() {
   });
 }
 
-bool is_clock_time(const json& v) {
-  static const std::regex kTime("^([01][0-9]|2[0-3]):[0-5][0-9]$");
-  return v.is_string() && std::regex_match(v.get<std::string>(), kTime);
+bool is_clock_time(const json& v) { return v.is_string() && domain::is_clock_time(v.get<std::string>()); }
+
+bool is_push_event(const std::string& key) {
+  for (const auto& e : push_events())
+    if (e["key"] == key) return true;
+  return false;
+}
+
+// A caller's key as it may appear in a message: short, on a character boundary.
+std::string shown_key(const std::string& key) {
+  return domain::is_valid_utf8(key) ? domain::utf8_prefix(key, 40) : std::string("?");
 }
 
 // The stored members over the defaults (a stored null, such as a reminder turned off, stays null).
@@ -92,7 +99,7 @@ std::string check_member(const std::string& key, const json& value, json& stored
     for (const auto& e : value) {
       if (!e.is_string()) return "Lista de adrese nu este validă.";
       auto email = domain::lower_ascii(domain::trim(e.get<std::string>()));
-      if (!domain::is_valid_email(email)) return "Adresa „" + email + "” nu este validă.";
+      if (!domain::is_valid_email(email)) return "Adresa „" + shown_key(email) + "” nu este validă.";
       for (const auto& seen : list)
         if (seen == email) return "Adresa e deja în listă.";
       list.push_back(email);
@@ -104,6 +111,7 @@ std::string check_member(const std::string& key, const json& value, json& stored
     if (!value.is_object()) return "Lista de evenimente nu este validă.";
     json merged = stored.value("push_events", json::object());
     for (auto& [event, on] : value.items()) {
+      if (!is_push_event(event)) return "Evenimentul „" + shown_key(event) + "” nu este cunoscut.";
       if (!on.is_boolean()) return "Valoarea trebuie să fie da sau nu.";
       merged[event] = on;
     }
@@ -119,14 +127,14 @@ std::string check_member(const std::string& key, const json& value, json& stored
       } else if (member == "start" || member == "end") {
         if (!is_clock_time(v)) return "Ora trebuie scrisă ca HH:MM.";
       } else {
-        return "Orele liniștite nu au membrul „" + member + "”.";
+        return "Orele liniștite nu au membrul „" + shown_key(member) + "”.";
       }
       merged[member] = v;
     }
     stored[key] = merged;
     return "";
   }
-  return "Preferința „" + key + "” nu este cunoscută.";
+  return "Preferința „" + shown_key(key) + "” nu este cunoscută.";
 }
 
 }  // namespace
@@ -139,8 +147,7 @@ Reply show_notification_preferences(Service& service, const Request& req) {
 
 Reply update_notification_preferences(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
-  auto change = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-  if (!change.is_object()) throw HttpError(400, "Cererea nu este un obiect JSON.");
+  const auto& change = http::request_json(req);
   const auto tenant = tenant_key(service, req, caller);
   store::ProfileRepository repo(service.db());
   json stored = repo.preferences(caller.user.id, tenant);
@@ -149,7 +156,7 @@ Reply update_notification_preferences(Service& service, const Request& req) {
   for (auto& [key, value] : change.items()) {
     auto message = check_member(key, value, stored);
     if (message.empty()) continue;
-    errors[key] = json::array({message});
+    errors[shown_key(key)] = json::array({message});
     if (first.empty()) first = message;
   }
   if (!first.empty()) throw HttpError(422, first, errors);

@@ -7,6 +7,7 @@
 #include "domain/validation.h"
 #include "handlers/profile_handlers.h"
 #include "http/access.h"
+#include "http/query.h"
 #include "http/body.h"
 #include "store/notifications_repository.h"
 
@@ -24,16 +25,6 @@ std::int64_t path_id(const Request& req) {
   const std::string raw = req.matches[1];
   std::from_chars(raw.data(), raw.data() + raw.size(), id);
   return id;
-}
-
-int query_int(const Request& req, const char* name, int fallback) {
-  if (!req.has_param(name)) return fallback;
-  auto raw = req.get_param_value(name);
-  int value = 0;
-  auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-  if (ec != std::errc() || end != raw.data() + raw.size() || value < 1)
-    throw http::validation_error(name, std::string("Parametrul „") + name + "” trebuie să fie un număr întreg pozitiv.");
-  return value;
 }
 
 json notification_json(const store::NotificationRow& n) {
@@ -106,19 +97,15 @@ void read_device(http::Body& body, store::DeviceRow& d, bool creating) {
 
 Reply list_notifications(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
-  int per_page = std::min(query_int(req, "per_page", 20), kMaxPerPage);
-  int page = query_int(req, "page", 1);
+  json errors = json::object();
+  auto paging = http::read_paging(req, errors, 20, kMaxPerPage);
+  http::throw_if_errors(errors);
   bool unread_only = req.has_param("unread_only") && req.get_param_value("unread_only") == "1";
-  auto result = store::NotificationsRepository(service.db()).page(caller.user.id, unread_only, page, per_page);
+  auto result = store::NotificationsRepository(service.db())
+                    .page(caller.user.id, unread_only, paging.offset(), paging.per_page);
   json data = json::array();
   for (const auto& n : result.rows) data.push_back(notification_json(n));
-  std::int64_t last_page = std::max<std::int64_t>(1, (result.total + per_page - 1) / per_page);
-  return {200,
-          {{"data", data},
-           {"current_page", page},
-           {"last_page", last_page},
-           {"per_page", per_page},
-           {"total", result.total}}};
+  return {200, http::page_envelope(std::move(data), paging, result.total)};
 }
 
 Reply notifications_unread_count(Service& service, const Request& req) {
@@ -154,7 +141,7 @@ Reply register_my_device(Service& service, const Request& req) {
   store::DeviceRow d;
   read_device(body, d, true);
   body.throw_if_errors();
-  if (d.tenant_id) http::tenant_of(service, req, caller);  // a named association must be the caller's
+  if (d.tenant_id) http::access_to(service, caller, *d.tenant_id);  // a named association must be the caller's
   d.created_at = d.last_seen_at = service.clock().now();
   store::NotificationsRepository repo(service.db());
   d.id = repo.register_device(caller.user.id, d);
@@ -170,6 +157,7 @@ Reply update_my_device(Service& service, const Request& req) {
   store::DeviceRow d = *existing;
   read_device(body, d, false);
   body.throw_if_errors();
+  if (d.tenant_id) http::access_to(service, caller, *d.tenant_id);
   d.last_seen_at = service.clock().now();
   repo.save_device(caller.user.id, d);
   return {200, {{"id", d.id}, {"data", device_json(d)}}};

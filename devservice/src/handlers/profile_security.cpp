@@ -6,6 +6,7 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "store/profile_repository.h"
+#include "store/sessions_repository.h"
 #include "store/users_repository.h"
 
 namespace dv::handlers {
@@ -34,8 +35,13 @@ Reply change_my_password(Service& service, const Request& req) {
   else if (confirmation != password)
     body.fail("password_confirmation", "Confirmarea nu corespunde cu parola nouă.");
   body.throw_if_errors();
-  store::UsersRepository(service.db()).set_password_hash(caller.user.id, domain::hash_password(password));
-  return {200, {{"message", "Parola a fost schimbată."}}};
+  const auto hash = domain::hash_password(password);  // slow: before the write transaction
+  store::Transaction tx(service.db());
+  store::UsersRepository(service.db()).set_password_hash(caller.user.id, hash);
+  // Whoever knew the old password is signed out everywhere; this session stays.
+  store::SessionsRepository(service.db()).delete_other_tokens_of_user(caller.user.id, caller.token_hash);
+  tx.commit();
+  return {200, {{"message", "Parola a fost schimbată. Celelalte sesiuni ale contului au fost închise."}}};
 }
 
 Reply two_factor_status(Service& service, const Request& req) {

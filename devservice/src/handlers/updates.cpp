@@ -6,7 +6,7 @@
 
 #include <map>
 #include <mutex>
-#include <regex>
+#include <algorithm>
 #include <sodium.h>
 #include <string>
 #include <vector>
@@ -49,8 +49,19 @@ void require_loopback(const Request& req) {
 
 // 1.2.3 with up to four numeric parts; nullopt for anything else.
 std::optional<std::vector<long>> version_parts(const std::string& text) {
-  static const std::regex shape(R"(\d{1,9}(\.\d{1,9}){0,3})");
-  if (!std::regex_match(text, shape)) return std::nullopt;
+  if (text.empty() || text.size() > 39) return std::nullopt;
+  size_t run = 0, dots = 0;
+  for (char c : text) {
+    if (c == '.') {
+      if (run == 0 || ++dots > 3) return std::nullopt;
+      run = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++run > 9) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (run == 0) return std::nullopt;
   std::vector<long> parts;
   size_t start = 0;
   while (start <= text.size()) {
@@ -69,8 +80,9 @@ bool older(const std::string& a, const std::string& b) {
 }
 
 bool valid_name(const std::string& s, size_t max) {
-  static const std::regex shape(R"([A-Za-z0-9][A-Za-z0-9._-]*)");
-  return !s.empty() && s.size() <= max && std::regex_match(s, shape);
+  auto alnum = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (s.empty() || s.size() > max || !alnum(s[0])) return false;
+  return std::all_of(s.begin(), s.end(), [&](char c) { return alnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 std::string base64(const std::string& text) {

@@ -32,6 +32,12 @@ std::optional<TenantAccess> tenant_of(app::Service& service, const httplib::Requ
   auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), id);
   const std::string refused = "Nu ai acces la această asociație.";
   if (ec != std::errc() || end != raw.data() + raw.size() || id <= 0) throw HttpError(403, refused);
+  return access_to(service, caller, id);
+}
+
+TenantAccess access_to(app::Service& service, const Caller& caller, std::int64_t id) {
+  const std::string refused = "Nu ai acces la această asociație.";
+  if (id <= 0) throw HttpError(403, refused);
   store::TenantsRepository tenants(service.db());
   auto role = tenants.role_of(caller.user.id, id);
   if (!role && !caller.user.is_platform_admin) throw HttpError(403, refused);

@@ -32,6 +32,10 @@ Caller require_user(app::Service& service, const httplib::Request& req);
 // The association named by X-Tenant-ID: empty without the header; 403 when the caller is not a member
 // (platform administrators reach every association); 404 when no such association exists.
 std::optional<TenantAccess> tenant_of(app::Service& service, const httplib::Request& req, const Caller& caller);
+// The caller's access to association `id`: 403 when the caller is not a member (platform
+// administrators reach every association); 404 for a platform administrator naming none.
+TenantAccess access_to(app::Service& service, const Caller& caller, std::int64_t id);
+
 // As tenant_of, but the header is required (422 without it).
 TenantAccess require_tenant(app::Service& service, const httplib::Request& req, const Caller& caller);
 

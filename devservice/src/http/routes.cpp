@@ -1,5 +1,6 @@
-// Every endpoint of the service, in one list. JSON endpoints go through `api`, which holds the database
-// lock for the call and turns every failure into the one JSON error shape; pages go through `page`.
+// Every endpoint of the service, in one list. JSON endpoints go through `api` and pages through
+// `page`: both read the body before taking anything, run a writing request in one transaction, and
+// turn every failure into the one JSON error shape.
 #include "http/routes.h"
 
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
 #include "handlers/updates.h"
+#include "http/body.h"
 #include "http/server.h"
 #include "store/database.h"
 
@@ -18,6 +20,20 @@ namespace {
 
 using JsonHandler = Reply (*)(app::Service&, const httplib::Request&);
 using PageHandler = void (*)(app::Service&, const httplib::Request&, httplib::Response&);
+
+// How a handler shares the database with the requests running beside it.
+enum class Turn {
+  // Reads run side by side; any other method runs in one write transaction, committed only when
+  // the answer is a success, so a refused request leaves nothing half-written.
+  ByMethod,
+  // The handler opens its own transactions: it hashes or checks a password first, and must not
+  // hold the write turn while it does.
+  OwnTransactions,
+  // Alone: no other request runs meanwhile (emptying the test database).
+  Exclusive,
+};
+
+bool writes(const httplib::Request& req) { return req.method != "GET" && req.method != "HEAD"; }
 
 template <class Fn>
 void guarded(httplib::Response& res, Fn&& fn) {
@@ -33,21 +49,48 @@ void guarded(httplib::Response& res, Fn&& fn) {
   }
 }
 
-httplib::Server::Handler api(app::Service& service, JsonHandler handler) {
-  return [&service, handler](const httplib::Request& req, httplib::Response& res) {
-    guarded(res, [&] {
-      auto lock = service.db().lock();
-      auto reply = handler(service, req);
-      write_json(res, reply.status, reply.body);
+// Runs `call` under the turn; `call` answers whether its outcome may be committed.
+template <class Fn>
+void in_turn(app::Service& service, const httplib::Request& req, httplib::Response& res, Turn turn, Fn&& call) {
+  guarded(res, [&] {
+    if (req.body.size() > body_limit(req)) throw HttpError(413, "Cererea este prea mare.");
+    // Parsed here, before any lock or transaction, so a large body never holds up other requests.
+    ParsedBody parsed(req);
+    auto& db = service.db();
+    if (turn == Turn::Exclusive) {
+      auto alone = db.exclusive();
+      call();
+      return;
+    }
+    auto shared = db.shared();
+    if (turn == Turn::ByMethod && writes(req)) {
+      store::Transaction tx(db);
+      if (call()) tx.commit();
+      return;
+    }
+    call();
+  });
+}
+
+httplib::Server::Handler api(app::Service& service, JsonHandler handler, Turn turn = Turn::ByMethod) {
+  return [&service, handler, turn](const httplib::Request& req, httplib::Response& res) {
+    Reply reply;
+    bool answered = false;
+    in_turn(service, req, res, turn, [&] {
+      reply = handler(service, req);
+      answered = true;
+      return reply.status < 400;
     });
+    // Written after the commit: a success is only reported once it is stored.
+    if (answered) guarded(res, [&] { write_json(res, reply.status, reply.body); });
   };
 }
 
 httplib::Server::Handler page(app::Service& service, PageHandler handler) {
   return [&service, handler](const httplib::Request& req, httplib::Response& res) {
-    guarded(res, [&] {
-      auto lock = service.db().lock();
+    in_turn(service, req, res, Turn::ByMethod, [&] {
       handler(service, req, res);
+      return res.status < 400;
     });
   };
 }
@@ -55,8 +98,9 @@ httplib::Server::Handler page(app::Service& service, PageHandler handler) {
 // The /__test/* helpers: answered only when the service was started with --test-helpers, and only to a
 // loopback caller that names this service's own address as its Host, so a page of another site whose
 // name was rebound to 127.0.0.1 cannot reach them.
-httplib::Server::Handler test_api(app::Service& service, JsonHandler handler) {
-  return [&service, handler, inner = api(service, handler)](const httplib::Request& req, httplib::Response& res) {
+httplib::Server::Handler test_api(app::Service& service, JsonHandler handler, Turn turn = Turn::ByMethod) {
+  return [&service, handler, inner = api(service, handler, turn)](const httplib::Request& req,
+                                                                  httplib::Response& res) {
     if (!service.options().test_helpers || !is_loopback(req) || !is_own_host(req, service.origin())) {
       write_error(res, 404, "Adresa cerută nu există.");
       return;
@@ -75,13 +119,13 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/health", api(svc, h::health));
 
   // Accounts (anonymous).
-  s.Post(v1 + "/auth/login", api(svc, h::login));
-  s.Post(v1 + "/auth/verify-2fa", api(svc, h::verify_two_factor));
-  s.Post(v1 + "/auth/register", api(svc, h::register_account));
+  s.Post(v1 + "/auth/login", api(svc, h::login, Turn::OwnTransactions));
+  s.Post(v1 + "/auth/verify-2fa", api(svc, h::verify_two_factor, Turn::OwnTransactions));
+  s.Post(v1 + "/auth/register", api(svc, h::register_account, Turn::OwnTransactions));
   s.Post(v1 + "/auth/forgot-password", api(svc, h::forgot_password));
-  s.Post(v1 + "/auth/reset-password", api(svc, h::reset_password));
+  s.Post(v1 + "/auth/reset-password", api(svc, h::reset_password, Turn::OwnTransactions));
   s.Get(v1 + "/invitations/" + token, api(svc, h::show_invitation));
-  s.Post(v1 + "/invitations/" + token + "/accept", api(svc, h::accept_invitation));
+  s.Post(v1 + "/invitations/" + token + "/accept", api(svc, h::accept_invitation, Turn::OwnTransactions));
 
   // The signed-in user.
   s.Get(v1 + "/me", api(svc, h::show_me_with_profile));
@@ -95,10 +139,10 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + "/me", api(svc, h::update_me));
   s.Post(v1 + "/me/emails", api(svc, h::add_my_email));
   s.Delete(v1 + R"(/me/emails/(\d+))", api(svc, h::remove_my_email));
-  s.Put(v1 + "/me/password", api(svc, h::change_my_password));
+  s.Put(v1 + "/me/password", api(svc, h::change_my_password, Turn::OwnTransactions));
   s.Get(v1 + "/auth/2fa/status", api(svc, h::two_factor_status));
-  s.Post(v1 + "/auth/2fa/enable", api(svc, h::enable_two_factor));
-  s.Post(v1 + "/auth/2fa/disable", api(svc, h::disable_two_factor));
+  s.Post(v1 + "/auth/2fa/enable", api(svc, h::enable_two_factor, Turn::OwnTransactions));
+  s.Post(v1 + "/auth/2fa/disable", api(svc, h::disable_two_factor, Turn::OwnTransactions));
 
   // Notifications, their preferences and the devices that receive them.
   s.Get(v1 + "/notifications", api(svc, h::list_notifications));
@@ -121,7 +165,7 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/apartments/(\d+))", api(svc, h::update_apartment));
   s.Delete(v1 + R"(/apartments/(\d+))", api(svc, h::deactivate_apartment));
   s.Post(v1 + R"(/apartments/(\d+)/person-declaration)", api(svc, h::declare_persons));
-  s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident));
+  s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident, Turn::OwnTransactions));
   s.Get(v1 + R"(/apartments/(\d+)/ledger)", api(svc, h::apartment_ledger));
   s.Put(v1 + R"(/apartments/(\d+)/paperless)", api(svc, h::set_apartment_paperless));
   s.Get(v1 + "/paperless/summary", api(svc, h::paperless_summary));
@@ -137,7 +181,7 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));
   s.Delete("/__test/outbox", test_api(svc, h::test_clear_outbox));
-  s.Post("/__test/reset", test_api(svc, h::test_reset));
+  s.Post("/__test/reset", test_api(svc, h::test_reset, Turn::Exclusive));
   s.Get("/__test/clock", test_api(svc, h::test_clock));
   s.Post("/__test/clock", test_api(svc, h::test_set_clock));
   s.Post("/__test/invitations", test_api(svc, h::test_create_invitation));

@@ -1,6 +1,8 @@
 #include "http/server.h"
 
-#include <regex>
+#include <algorithm>
+#include <charconv>
+
 
 namespace dv::http {
 
@@ -25,6 +27,13 @@ bool is_loopback(const httplib::Request& req) {
   return a == "127.0.0.1" || a == "::1" || a.rfind("127.", 0) == 0 || a == "::ffff:127.0.0.1";
 }
 
+size_t body_limit(const httplib::Request& req) {
+  if (req.path.rfind("/__test/", 0) == 0) return kTestUploadBodyLimit;
+  auto type = req.get_header_value("Content-Type");
+  if (type.empty() || type.find("json") != std::string::npos) return kJsonBodyLimit;
+  return kUploadBodyLimit;
+}
+
 bool is_own_host(const httplib::Request& req, const std::string& own_origin) {
   const std::string scheme = "http://";
   if (own_origin.rfind(scheme, 0) != 0) return false;
@@ -32,8 +41,16 @@ bool is_own_host(const httplib::Request& req, const std::string& own_origin) {
 }
 
 bool allowed_origin(const std::string& origin, const std::string& own_origin) {
-  static const std::regex loopback(R"(^http://(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?$)");
-  return origin == "dvapp://localhost" || origin == own_origin || std::regex_match(origin, loopback);
+  if (origin == "dvapp://localhost" || origin == own_origin) return true;
+  // Loopback development origins: http://localhost, http://127.0.0.1 or http://[::1], with a port or not.
+  for (const std::string host : {"http://localhost", "http://127.0.0.1", "http://[::1]"}) {
+    if (origin.compare(0, host.size(), host) != 0) continue;
+    auto port = origin.substr(host.size());
+    if (port.empty()) return true;
+    return port.size() >= 2 && port.size() <= 6 && port[0] == ':' &&
+           port.find_first_not_of("0123456789", 1) == std::string::npos;
+  }
+  return false;
 }
 
 namespace {
@@ -50,10 +67,36 @@ std::string default_message(int status) {
   }
 }
 
+void add_cors_headers(const httplib::Request& req, httplib::Response& res, const std::string& own_origin) {
+  auto origin = req.get_header_value("Origin");
+  if (!origin.empty() && allowed_origin(origin, own_origin)) {
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Access-Control-Expose-Headers", "Content-Disposition");
+    res.set_header("Vary", "Origin");
+  }
+}
+
 }  // namespace
 
 void install_common_handlers(httplib::Server& server, const std::string& own_origin) {
   server.set_pre_routing_handler([own_origin](const httplib::Request& req, httplib::Response& res) {
+    // The declared length is known before the body is read: beyond what any request may carry,
+    // refuse at once rather than read megabytes that would be thrown away, and close the connection,
+    // since the body stays unread. A body over its own kind's limit but within that is read and then
+    // refused (in the handler's wrapper), so that a browser, which sends the whole body before it
+    // reads, still gets the answer instead of a broken connection.
+    if (req.has_header("Content-Length")) {
+      const auto declared = req.get_header_value("Content-Length");
+      size_t length = 0;
+      auto [end, ec] = std::from_chars(declared.data(), declared.data() + declared.size(), length);
+      if (ec != std::errc() || end != declared.data() + declared.size() ||
+          length > std::max(body_limit(req), kUploadBodyLimit)) {
+        res.set_header("Connection", "close");
+        add_cors_headers(req, res, own_origin);
+        write_error(res, 413, default_message(413));
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     // Preflight: allowed origins get the methods and headers the client sends; others get no CORS headers.
     res.status = 204;
@@ -63,17 +106,13 @@ void install_common_handlers(httplib::Server& server, const std::string& own_ori
       auto asked = req.get_header_value("Access-Control-Request-Headers");
       res.set_header("Access-Control-Allow-Headers",
                      asked.empty() ? "Accept, Authorization, Content-Type, X-Tenant-ID, X-Device-Id" : asked);
-      res.set_header("Access-Control-Max-Age", "600");
+      // Chromium keeps a preflight for at most two hours; asking for that saves an OPTIONS per address.
+      res.set_header("Access-Control-Max-Age", "7200");
     }
     return httplib::Server::HandlerResponse::Handled;
   });
   server.set_post_routing_handler([own_origin](const httplib::Request& req, httplib::Response& res) {
-    auto origin = req.get_header_value("Origin");
-    if (!origin.empty() && allowed_origin(origin, own_origin)) {
-      res.set_header("Access-Control-Allow-Origin", origin);
-      res.set_header("Access-Control-Expose-Headers", "Content-Disposition");
-      res.set_header("Vary", "Origin");
-    }
+    if (!res.has_header("Access-Control-Allow-Origin")) add_cors_headers(req, res, own_origin);
   });
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& res) {

@@ -34,6 +34,14 @@ void write_error(httplib::Response& res, int status, const std::string& message,
 // The caller came over the loopback interface.
 bool is_loopback(const httplib::Request& req);
 
+// The largest body a request may carry: 1 MB of JSON (or of a body without a type), 25 MB for a
+// document upload, more for the test helpers' update packages. Larger ones get 413 "Cererea este
+// prea mare.": at once, from the declared length, above 25 MB; after reading below that.
+constexpr size_t kJsonBodyLimit = 1u << 20;
+constexpr size_t kUploadBodyLimit = 25u << 20;
+constexpr size_t kTestUploadBodyLimit = 256u << 20;
+size_t body_limit(const httplib::Request& req);
+
 // The request's Host header names this service's own address ("127.0.0.1:PORT" of the origin).
 bool is_own_host(const httplib::Request& req, const std::string& own_origin);
 

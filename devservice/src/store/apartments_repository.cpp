@@ -124,7 +124,7 @@ ApartmentPage ApartmentsRepository::list(const ApartmentQuery& q) {
                          "ORDER BY COALESCE(b.name, ''), COALESCE(s.name, ''), CAST(a.number AS INTEGER), a.number, "
                          "a.id LIMIT ?6 OFFSET ?7");
   bind_filters(st);
-  st.bind(6, q.per_page).bind(7, (q.page - 1) * q.per_page);
+  st.bind(6, q.per_page).bind(7, q.offset);
   while (st.step()) page.rows.push_back(read(st));
   attach_residents(page.rows);
   return page;

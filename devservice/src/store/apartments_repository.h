@@ -62,6 +62,7 @@ struct ApartmentQuery {
   std::optional<std::int64_t> staircase_id;
   std::int64_t page = 1;
   std::int64_t per_page = 20;
+  std::int64_t offset = 0;  // rows to skip (saturated by the caller, never overflowing)
 };
 
 struct ApartmentPage {

@@ -1,5 +1,10 @@
 #include "store/database.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace dv::store {
 
 namespace {
@@ -65,56 +70,135 @@ std::optional<std::string> Statement::opt_text(int col) const {
   return is_null(col) ? std::nullopt : std::optional(text(col));
 }
 
-Database::Database(const std::string& path) : m_path(path) { open(); }
+namespace {
 
-Database::~Database() { sqlite3_close(m_db); }
+std::atomic<std::uint64_t> g_next_instance{1};
 
-void Database::open() {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(m_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-    std::string msg = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-    sqlite3_close(m_db);
-    m_db = nullptr;
-    throw DatabaseError("cannot open database " + m_path + ": " + msg);
+// The calling thread's last connection, so most calls skip the pool's lock.
+struct CachedConnection {
+  std::uint64_t instance = 0;
+  std::uint64_t generation = 0;
+  sqlite3* db = nullptr;
+};
+thread_local CachedConnection t_cached;
+
+std::string temp_root() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+}  // namespace
+
+Database::Database(const std::string& path) : m_path(path), m_instance(g_next_instance++) {
+  if (in_memory()) {
+    std::string pattern = temp_root() + "/domusvera-devservice-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw DatabaseError("cannot create a folder for the throwaway database");
+    m_temp_dir = pattern;
+    m_file = m_temp_dir + "/service.sqlite";
+  } else {
+    m_file = m_path;
   }
-  sqlite3_busy_timeout(m_db, 5000);
-  exec("PRAGMA foreign_keys = ON");
-  if (!in_memory()) {
-    exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = NORMAL");
+  connection();  // fails here, at start-up, when the file cannot be opened
+}
+
+Database::~Database() {
+  close_all();
+  if (!m_temp_dir.empty()) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((m_file + suffix).c_str());
+    ::rmdir(m_temp_dir.c_str());
   }
 }
 
+sqlite3* Database::open_connection() {
+  sqlite3* db = nullptr;
+  // Each connection is used by one thread at a time, so SQLite's own per-connection mutex is not needed.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(m_file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw DatabaseError("cannot open database " + m_path + ": " + msg);
+  }
+  auto pragma = [&](const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string msg = err ? err : "unknown error";
+      sqlite3_free(err);
+      sqlite3_close(db);
+      throw DatabaseError(std::string(sql) + ": " + msg);
+    }
+  };
+  // Writers of another process (or a read that must wait for a checkpoint) wait instead of failing.
+  sqlite3_busy_timeout(db, 10000);
+  pragma("PRAGMA journal_mode = WAL");
+  // A throwaway database need not survive a power cut; a real one keeps WAL's usual durability.
+  pragma(in_memory() ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
+  pragma("PRAGMA foreign_keys = ON");
+  return db;
+}
+
+sqlite3* Database::connection() {
+  auto generation = m_generation.load();
+  if (t_cached.instance == m_instance && t_cached.generation == generation && t_cached.db) return t_cached.db;
+  std::lock_guard g(m_pool_mutex);
+  auto& slot = m_connections[std::this_thread::get_id()];
+  if (!slot) slot = open_connection();
+  t_cached = CachedConnection{m_instance, generation, slot};
+  return slot;
+}
+
+void Database::close_all() {
+  std::lock_guard g(m_pool_mutex);
+  for (auto& [thread, db] : m_connections) sqlite3_close_v2(db);
+  m_connections.clear();
+  ++m_generation;
+}
+
 void Database::reopen_empty() {
-  auto guard = lock();
-  sqlite3_close(m_db);
-  m_db = nullptr;
-  open();
+  if (!in_memory()) throw DatabaseError("only a throwaway database can be emptied");
+  close_all();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((m_file + suffix).c_str());
+  connection();
 }
 
 void Database::exec(const std::string& sql) {
   char* err = nullptr;
-  if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+  if (sqlite3_exec(connection(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
     std::string msg = err ? err : "unknown error";
     sqlite3_free(err);
     throw DatabaseError(msg);
   }
 }
 
-std::int64_t Database::last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
-int Database::changes() const { return sqlite3_changes(m_db); }
+std::int64_t Database::last_insert_id() { return sqlite3_last_insert_rowid(connection()); }
+int Database::changes() { return sqlite3_changes(connection()); }
+bool Database::in_transaction() { return sqlite3_get_autocommit(connection()) == 0; }
 
-Transaction::Transaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : m_db(db) {
+  if (m_db.in_transaction()) {
+    static std::atomic<std::uint64_t> next{1};
+    m_savepoint = "sp" + std::to_string(next++);
+    m_db.exec("SAVEPOINT " + m_savepoint);
+    return;
+  }
+  m_turn = std::unique_lock(m_db.write_mutex());
+  m_db.exec("BEGIN IMMEDIATE");
+}
+
 Transaction::~Transaction() {
-  if (!m_done) {
-    try {
+  if (m_done) return;
+  try {
+    if (m_savepoint.empty()) {
       m_db.exec("ROLLBACK");
-    } catch (...) {
+    } else {
+      m_db.exec("ROLLBACK TO " + m_savepoint);
+      m_db.exec("RELEASE " + m_savepoint);
     }
+  } catch (...) {
   }
 }
+
 void Transaction::commit() {
-  m_db.exec("COMMIT");
+  m_db.exec(m_savepoint.empty() ? "COMMIT" : "RELEASE " + m_savepoint);
   m_done = true;
 }
 

@@ -1,13 +1,19 @@
-// One SQLite connection with a lock, prepared statements with bound parameters, and transactions.
+// The database: one SQLite file in WAL mode, a connection per worker thread (readers run in
+// parallel, writers take turns one transaction each), prepared statements with bound parameters,
+// and transactions.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 namespace dv::store {
 
@@ -55,40 +61,62 @@ class Statement {
 
 class Database {
  public:
-  // path is a file name or ":memory:".
+  // path is a file name, or ":memory:" for a throwaway database: a private temporary file that is
+  // removed on close, so that it runs exactly like a file database (WAL, a connection per thread).
   explicit Database(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Closes and reopens an in-memory database empty (used by the test reset).
+  // Empties a throwaway database (the test reset). The caller holds exclusive().
   void reopen_empty();
   bool in_memory() const { return m_path == ":memory:"; }
 
+  // These work on the calling thread's own connection, opened on first use.
   void exec(const std::string& sql);
-  Statement prepare(const std::string& sql) { return Statement(m_db, sql); }
-  std::int64_t last_insert_id() const;
-  int changes() const;
+  Statement prepare(const std::string& sql) { return Statement(connection(), sql); }
+  std::int64_t last_insert_id();
+  int changes();
+  bool in_transaction();
 
-  // Every request works under this lock: one connection serves all threads.
-  std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(m_mutex); }
+  // Every request holds shared(); the test reset takes exclusive(), so it never closes a connection
+  // that a request is using.
+  std::shared_lock<std::shared_mutex> shared() { return std::shared_lock(m_reset_mutex); }
+  std::unique_lock<std::shared_mutex> exclusive() { return std::unique_lock(m_reset_mutex); }
+
+  // Writers of this process queue here rather than polling SQLite's lock (held by Transaction).
+  std::mutex& write_mutex() { return m_write_mutex; }
 
  private:
-  void open();
-  std::string m_path;
-  sqlite3* m_db = nullptr;
-  std::recursive_mutex m_mutex;
+  sqlite3* connection();
+  sqlite3* open_connection();
+  void close_all();
+
+  std::string m_path;  // as given
+  std::string m_file;  // the file opened
+  std::string m_temp_dir;  // the private folder of a throwaway database
+  const std::uint64_t m_instance;
+  std::atomic<std::uint64_t> m_generation{0};
+  std::mutex m_pool_mutex;
+  std::unordered_map<std::thread::id, sqlite3*> m_connections;
+  std::shared_mutex m_reset_mutex;
+  std::mutex m_write_mutex;
 };
 
-// Commits on commit(), rolls back when left without it.
+// One write transaction: BEGIN IMMEDIATE (or a savepoint inside an open one); commits on commit(),
+// rolls back when left without it. The outermost one holds the process's write turn.
 class Transaction {
  public:
   explicit Transaction(Database& db);
   ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   void commit();
 
  private:
   Database& m_db;
+  std::unique_lock<std::mutex> m_turn;
+  std::string m_savepoint;  // empty for the outermost transaction
   bool m_done = false;
 };
 

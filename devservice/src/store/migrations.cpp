@@ -149,7 +149,6 @@ CREATE TABLE invitations (
 }  // namespace
 
 void migrate(Database& db) {
-  auto guard = db.lock();
   auto st = db.prepare("PRAGMA user_version");
   st.step();
   auto version = static_cast<size_t>(st.integer(0));

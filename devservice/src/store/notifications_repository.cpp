@@ -59,7 +59,8 @@ std::int64_t NotificationsRepository::unread_count(std::int64_t user_id) {
   return st.integer(0);
 }
 
-NotificationPage NotificationsRepository::page(std::int64_t user_id, bool unread_only, int page, int per_page) {
+NotificationPage NotificationsRepository::page(std::int64_t user_id, bool unread_only, std::int64_t offset,
+                                               std::int64_t per_page) {
   const std::string where = unread_only ? "WHERE user_id = ? AND read_at IS NULL " : "WHERE user_id = ? ";
   NotificationPage result;
   auto count = m_db.prepare("SELECT COUNT(*) FROM notifications " + where);
@@ -68,7 +69,7 @@ NotificationPage NotificationsRepository::page(std::int64_t user_id, bool unread
   result.total = count.integer(0);
   auto st = m_db.prepare("SELECT id, type, data, read_at, created_at FROM notifications " + where +
                          "ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?");
-  st.bind(1, user_id).bind(2, per_page).bind(3, static_cast<std::int64_t>(page - 1) * per_page);
+  st.bind(1, user_id).bind(2, per_page).bind(3, offset);
   while (st.step()) result.rows.push_back(read_notification(st));
   return result;
 }

@@ -46,7 +46,8 @@ class NotificationsRepository {
   std::vector<std::int64_t> members_of(std::int64_t tenant_id);
   std::int64_t unread_count(std::int64_t user_id);
   // Newest first.
-  NotificationPage page(std::int64_t user_id, bool unread_only, int page, int per_page);
+  // offset: rows to skip.
+  NotificationPage page(std::int64_t user_id, bool unread_only, std::int64_t offset, std::int64_t per_page);
   // False when the user has no such notification.
   bool mark_read(std::int64_t user_id, std::int64_t id, std::int64_t now);
   int mark_all_read(std::int64_t user_id, std::int64_t now);

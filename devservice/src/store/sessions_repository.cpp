@@ -2,6 +2,10 @@
 
 namespace dv::store {
 
+namespace {
+constexpr std::int64_t kTouchInterval = 60;
+}  // namespace
+
 void SessionsRepository::create_token(std::int64_t user_id, const std::string& token_hash, const std::string& device,
                                       std::int64_t now) {
   auto st = m_db.prepare("INSERT INTO api_tokens (user_id, token_hash, device_name, created_at) VALUES (?, ?, ?, ?)");
@@ -10,20 +14,31 @@ void SessionsRepository::create_token(std::int64_t user_id, const std::string& t
 }
 
 std::optional<std::int64_t> SessionsRepository::user_for_token(const std::string& token_hash, std::int64_t now) {
-  auto st = m_db.prepare("SELECT id, user_id FROM api_tokens WHERE token_hash = ?");
+  auto st = m_db.prepare("SELECT id, user_id, last_used_at FROM api_tokens WHERE token_hash = ?");
   st.bind(1, token_hash);
   if (!st.step()) return std::nullopt;
   auto id = st.integer(0);
   auto user = st.integer(1);
-  auto touch = m_db.prepare("UPDATE api_tokens SET last_used_at = ? WHERE id = ?");
-  touch.bind(1, now).bind(2, id);
-  touch.run();
+  auto last_used = st.opt_integer(2);
+  // Touched at most once a minute: a write on every request would make readers queue for the
+  // database's one write lock.
+  if (!last_used || now - *last_used >= kTouchInterval || now < *last_used) {
+    auto touch = m_db.prepare("UPDATE api_tokens SET last_used_at = ? WHERE id = ?");
+    touch.bind(1, now).bind(2, id);
+    touch.run();
+  }
   return user;
 }
 
 void SessionsRepository::delete_token(const std::string& token_hash) {
   auto st = m_db.prepare("DELETE FROM api_tokens WHERE token_hash = ?");
   st.bind(1, token_hash);
+  st.run();
+}
+
+void SessionsRepository::delete_other_tokens_of_user(std::int64_t user_id, const std::string& kept_token_hash) {
+  auto st = m_db.prepare("DELETE FROM api_tokens WHERE user_id = ? AND token_hash <> ?");
+  st.bind(1, user_id).bind(2, kept_token_hash);
   st.run();
 }
 

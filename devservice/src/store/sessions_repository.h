@@ -31,6 +31,8 @@ class SessionsRepository {
   // The owner of a token, marking it used.
   std::optional<std::int64_t> user_for_token(const std::string& token_hash, std::int64_t now);
   void delete_token(const std::string& token_hash);
+  // Every session of the user but the one whose token hash is given (a password change ends the others).
+  void delete_other_tokens_of_user(std::int64_t user_id, const std::string& kept_token_hash);
   void delete_tokens_of_user(std::int64_t user_id);
 
   std::int64_t create_challenge(std::int64_t user_id, const std::string& temp_token_hash,
