@@ -13,6 +13,7 @@ DEB_PACKAGES=(
   chromium xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 at-spi2-core
   desktop-file-utils xdg-utils libnotify-bin poppler-utils minisign
   fonts-dejavu-core dpkg-dev fakeroot hyperfine curl ca-certificates python3-dbus python3-gi
+  libwebkit2gtk-4.1-0 python3  # bench/host: MiniBrowser ships in libwebkit2gtk-4.1-0; the memory figures use python3
 )
 
 missing=()
