@@ -36,3 +36,18 @@ done
 echo "devservice start-up, mean of $runs: $((total / runs)) ms"
 echo "devservice sign-in (password check): ${login_ms:-?} s"
 echo "devservice GET /apartments?per_page=999 (41 units): ${list_ms:-?} s"
+
+# Latency under 20 concurrent clients on a file database, alone and beside four clients guessing
+# passwords (target: p99 loaded/alone <= 2, no connection reset).
+dir=$(mktemp -d)
+out="$dir/service.out"
+"$BIN" --listen 127.0.0.1:0 --db "$dir/load.sqlite" --seed demo > "$out" 2>/dev/null &
+pid=$!
+until grep -q '^listening on ' "$out" 2>/dev/null; do
+  if ! kill -0 "$pid" 2>/dev/null; then echo "devservice: the service ended before listening"; break; fi
+  sleep 0.01
+done
+url=$(sed -n 's/^listening on //p' "$out")
+[ -n "$url" ] && python3 "$(dirname "$0")/load.py" "$url" 20 200 4
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+rm -rf "$dir"

@@ -2,7 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 
 namespace dv::domain {
@@ -34,7 +38,49 @@ std::string token_hash(const std::string& token) {
   return hex;
 }
 
+namespace {
+
+// Password hashing is made to be slow and memory-hungry. However many sign-ins arrive at once, at most
+// half the processors hash at a time, so the other requests always have processors to run on; the
+// sign-ins beyond that wait their turn.
+class HashingTurns {
+ public:
+  HashingTurns() : m_free(std::max(1u, std::thread::hardware_concurrency() / 2)) {}
+  void acquire() {
+    std::unique_lock g(m_mutex);
+    m_changed.wait(g, [this] { return m_free > 0; });
+    --m_free;
+  }
+  void release() {
+    {
+      std::lock_guard g(m_mutex);
+      ++m_free;
+    }
+    m_changed.notify_one();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  unsigned m_free;
+};
+
+HashingTurns& hashing_turns() {
+  static HashingTurns turns;
+  return turns;
+}
+
+struct HashingTurn {
+  HashingTurn() { hashing_turns().acquire(); }
+  ~HashingTurn() { hashing_turns().release(); }
+  HashingTurn(const HashingTurn&) = delete;
+  HashingTurn& operator=(const HashingTurn&) = delete;
+};
+
+}  // namespace
+
 std::string hash_password(const std::string& password) {
+  HashingTurn turn;
   char out[crypto_pwhash_STRBYTES];
   // Argon2id with 2 passes over 19 MiB: the commonly recommended minimum, which keeps a sign-in well
   // under a second on a busy machine.
@@ -46,6 +92,7 @@ std::string hash_password(const std::string& password) {
 
 bool verify_password(const std::string& hash, const std::string& password) {
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
+  HashingTurn turn;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
