@@ -125,7 +125,8 @@ interface WorkerService {
 function startService(): Promise<{ url: string; process: ChildProcess }> {
   const buildDir = path.resolve(REPO_ROOT, process.env.DOMUSVERA_BUILD ?? 'build');
   const binary = path.join(buildDir, 'bin', 'domusvera-devservice');
-  const uiDir = path.join(REPO_ROOT, 'ui', 'dist');
+  // DOMUSVERA_UI_DIST lets a developer test an interface built elsewhere (vite build --outDir).
+  const uiDir = path.resolve(REPO_ROOT, process.env.DOMUSVERA_UI_DIST ?? 'ui/dist');
   if (!existsSync(binary)) {
     throw new Error(`${binary} is missing: build it (make build) or set DOMUSVERA_BUILD to the build folder`);
   }
