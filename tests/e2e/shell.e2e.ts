@@ -1,8 +1,13 @@
-// The shell in the browser against the substitute service: role navigation, the guard, association
-// switching, the working month in the address, the palette, the narrow layout and the stored theme.
-import { test as base, expect, type Role } from './fixtures';
+// The shell in the browser against the substitute service: role navigation, the guard, the marks of screens
+// not built yet, association switching, the working month in the address, the palette, the narrow and
+// compact layouts and the stored theme.
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { test as base, expect, REPO_ROOT, type Role } from './fixtures';
 import type { Page } from '@playwright/test';
+import { GROUPS } from '../../ui/core/shell/catalogue/catalogue';
 import { navigableItems } from '../../ui/core/shell/catalogue/guard';
+import { screenForPath } from '../../ui/core/shell/routeTable';
 import { EMPTY_SNAPSHOT, buildGateContext } from '../../ui/core/shell/stores/gate';
 import { hiddenFromAnswer } from '../../ui/core/shell/stores/residentSections.logic';
 
@@ -42,6 +47,12 @@ async function sidebarModel(page: Page): Promise<Record<string, string[]>> {
     }
     return out;
   });
+}
+
+/** Whether the screen behind a route is built, read the way the interface's build lists screen modules. */
+function isBuilt(route: string): boolean {
+  const screen = screenForPath(route);
+  return screen !== null && existsSync(path.join(REPO_ROOT, 'ui', 'screens', screen, `${screen}.tsx`));
 }
 
 function expectedModel(role: DemoRole, perms: string[], hidden: string[]): Record<string, string[]> {
@@ -118,18 +129,18 @@ test.describe('shell', () => {
     await expect(page).toHaveURL(/\/admin\/distribution$/);
   });
 
-  test('the palette finds "chitanțe" typed as "chitante" and opens it with Enter', async ({ page, signInHome }) => {
+  test('the palette finds "întreținere" typed without diacritics and opens it with Enter', async ({ page, signInHome }) => {
     await signInHome(page, 'admin');
     const opener = page.getByRole('button', { name: 'Caută o funcție' });
     await opener.focus();
     await page.keyboard.press('Control+k');
     const field = page.getByPlaceholder('Caută funcții: liste, chitanțe, d112…');
     await expect(field).toBeFocused();
-    await field.fill('chitante');
-    await expect(page.getByRole('option').first()).toContainText('Chitanțe');
+    await field.fill('tabel intretinere');
+    await expect(page.getByRole('option').first()).toContainText('Coloane tabel întreținere');
     await field.press('Enter');
-    await expect(page).toHaveURL(/\/finance\/receipts$/);
-    await expect(page.getByTestId('page-title')).toContainText('Chitanțe');
+    await expect(page).toHaveURL(/\/admin\/expense-columns$/);
+    await expect(page.getByTestId('page-title')).toContainText('Coloane tabel întreținere');
     await expect(opener).toBeFocused();
     await page.keyboard.press('Control+k');
     await page.getByPlaceholder('Caută funcții: liste, chitanțe, d112…').fill('zzzz');
@@ -138,12 +149,46 @@ test.describe('shell', () => {
     await expect(page.getByRole('dialog', { name: 'Caută o funcție din meniu' })).toHaveCount(0);
   });
 
-  test('narrow layout: drawer and bottom bar at 699 px, sidebar back at 700 px', async ({ page, signInHome }) => {
+  test('screens not built yet are marked "curând", cannot be opened, and say so at their address', async ({ page, signInHome }) => {
+    await signInHome(page, 'admin');
+    await page.locator('.dv-sidebar [data-group] [data-item]').first().waitFor();
+    const marks = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.dv-sidebar [data-group] [data-item]')].map((el) => ({
+        id: el.dataset.item!,
+        soon: el.hasAttribute('data-soon'),
+        link: el.tagName === 'A',
+      })),
+    );
+    const answer = (await serviceGet(page, '/me/permissions')) as { data?: { permissions?: string[] }; permissions?: string[] };
+    const snapshot = { ...EMPTY_SNAPSHOT, tenantId: '1', role: 'admin', permissions: new Set((answer.data ?? answer).permissions ?? []) };
+    const offered = navigableItems({ gate: buildGateContext(snapshot, null, false), snapshotHasTenant: true });
+    const items = GROUPS.flatMap((g) => offered.filter((i) => i.group === g.id));
+    expect(marks).toEqual(items.map((i) => ({ id: i.id, soon: !isBuilt(i.route), link: isBuilt(i.route) })));
+    expect(marks.find((m) => m.id === 'apartamente')).toMatchObject({ soon: false, link: true });
+
+    const unbuilt = items.find((i) => !isBuilt(i.route));
+    test.skip(!unbuilt, 'every screen of the menu is built');
+    await expect(page.locator(`.dv-sidebar [data-item="${unbuilt!.id}"]`)).toContainText('curând');
+    // The palette offers it as "în curând" and Enter does not leave the page.
+    await page.keyboard.press('Control+k');
+    await page.getByPlaceholder('Caută funcții: liste, chitanțe, d112…').fill(unbuilt!.label);
+    const row = page.getByRole('option', { name: new RegExp(unbuilt!.label) }).first();
+    await expect(row).toHaveAttribute('aria-disabled', 'true');
+    await expect(row).toContainText('în curând');
+    await page.keyboard.press('Escape');
+    // Its address shows the screen's name and says plainly that it comes later.
+    await page.goto(unbuilt!.route);
+    await expect(page.getByRole('heading', { name: unbuilt!.label, level: 1 })).toBeVisible();
+    await expect(page.getByText('În curând', { exact: true })).toBeVisible();
+    await expect(page.getByText(/se deschide într-o versiune următoare/)).toBeVisible();
+  });
+
+  test('narrow layout below 700 px, a rail of icons up to 1023 px, the full sidebar from 1024 px', async ({ page, signInHome }) => {
     await page.setViewportSize({ width: 699, height: 800 });
     await signInHome(page, 'admin');
     const bar = page.getByRole('navigation', { name: 'Destinații principale' });
     await expect(bar).toBeVisible();
-    await expect(bar.getByRole('link')).toHaveText(['Acasă', 'Facturi', 'Încasează', 'Mesaje']);
+    await expect(bar.locator('.dv-bottombar__item')).toHaveText(['Acasă', 'Facturi', 'Încasează', 'Mesaje', 'Mai mult']);
     await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
     await page.getByRole('button', { name: 'Deschide meniul' }).click();
     await expect(page.locator('.dv-shell-drawer')).toHaveClass(/is-open/);
@@ -154,9 +199,22 @@ test.describe('shell', () => {
     await expect(page.locator('.dv-shell-drawer')).toHaveClass(/is-open/);
     await page.keyboard.press('Escape');
     await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
+
+    // Compact: the sidebar stays in place as a rail, whatever the stored choice, and expands over the content.
     await page.setViewportSize({ width: 700, height: 800 });
     await expect(bar).toHaveCount(0);
-    await expect(page.locator('.dv-sidebar')).toBeVisible();
+    const rail = page.locator('.dv-shell > .dv-sidebar');
+    await expect(rail).toHaveClass(/is-collapsed/);
+    await expect(rail.locator('[data-item="apartamente"]')).toHaveAttribute('aria-label', 'Apartamente');
+    await rail.getByRole('button', { name: 'Extinde meniul' }).click();
+    await expect(page.locator('.dv-shell-drawer')).toHaveClass(/is-open/);
+    await expect(page.locator('.dv-shell-drawer [data-group] [data-item="apartamente"]')).toHaveText('Apartamente');
+    await page.keyboard.press('Escape');
+    await expect(page.locator('.dv-shell-drawer')).not.toHaveClass(/is-open/);
+
+    await page.setViewportSize({ width: 1024, height: 800 });
+    await expect(rail).not.toHaveClass(/is-collapsed/);
+    await expect(page.locator('.dv-shell-drawer')).toHaveCount(0);
   });
 
   test('the theme toggle persists across a reload without a light first frame', async ({ page, signInHome }) => {

@@ -1,4 +1,4 @@
-// The signed-in frame: sidebar (or drawer and bottom bar when narrow), content header, palette and the
+// The signed-in frame: sidebar (a rail of icons when compact, a drawer and a bottom bar when narrow), content header, palette and the
 // start-up work of the shell (permissions, resident sections, apartments, keys, recent routes).
 import { useCallback, useEffect, useState } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router-dom';
@@ -17,7 +17,7 @@ import { permissions, wirePermissionEvents } from './stores/permissions';
 import { recentRoutes } from './stores/recentRoutes';
 import { residentSections } from './stores/residentSections';
 import { periodFromUrl, setAddressReplacer } from './stores/workPeriod';
-import { useNarrowLayout, useSwipeDrawer } from './useNarrowLayout';
+import { useShellLayout, useSwipeDrawer } from './useShellLayout';
 import './shell.css';
 
 const COLLAPSED_KEY = 'domusvera.sidebarCollapsed';
@@ -29,7 +29,9 @@ async function refreshResidentSections(): Promise<void> {
 export function Shell() {
   const location = useLocation();
   const navigate = useNavigate();
-  const narrow = useNarrowLayout();
+  const layout = useShellLayout();
+  const narrow = layout === 'narrow';
+  const compact = layout === 'compact';
   const [drawerOpen, setDrawerOpen] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [collapsed, setCollapsed] = useState(() => {
@@ -99,7 +101,12 @@ export function Shell() {
     return () => window.removeEventListener('keydown', onKey);
   }, [togglePalette]);
 
-  useOverlayLayer(narrow && drawerOpen, () => setDrawerOpen(false));
+  // A wider window closes the drawer, which only the narrow and compact layouts have.
+  useEffect(() => {
+    if (layout === 'wide') setDrawerOpen(false);
+  }, [layout]);
+
+  useOverlayLayer((narrow || compact) && drawerOpen, () => setDrawerOpen(false));
   useSwipeDrawer(narrow, drawerOpen, setDrawerOpen);
 
   const toggleCollapsed = () => {
@@ -120,36 +127,36 @@ export function Shell() {
     navigate('/login', { replace: true });
   };
 
-  const sidebar = (
-    <Sidebar
-      collapsed={!narrow && collapsed}
-      narrow={narrow}
-      onToggleCollapsed={toggleCollapsed}
-      onOpenPalette={() => setPaletteOpen(true)}
-      onSignOut={() => void signOut()}
-      onCloseDrawer={() => setDrawerOpen(false)}
-    />
+  const sidebarProps = {
+    onOpenPalette: () => setPaletteOpen(true),
+    onSignOut: () => void signOut(),
+    onCloseDrawer: () => setDrawerOpen(false),
+  };
+  // The full sidebar over the content: the narrow layout's menu, and the compact rail's expanded form.
+  const drawer = (
+    <>
+      <div className={`dv-shell-drawer-backdrop${drawerOpen ? ' is-open' : ''}`} onClick={() => setDrawerOpen(false)} aria-hidden="true" />
+      <div className={`dv-shell-drawer${drawerOpen ? ' is-open' : ''}`} aria-hidden={!drawerOpen} inert={!drawerOpen}>
+        <Sidebar collapsed={false} drawer onToggleCollapsed={() => setDrawerOpen(false)} {...sidebarProps} />
+      </div>
+    </>
   );
+  const railed = compact || (layout === 'wide' && collapsed);
 
   return (
-    <div className={`dv-shell${narrow ? ' dv-shell--narrow' : ''}${!narrow && collapsed ? ' dv-shell--collapsed' : ''}`}>
+    <div className={`dv-shell${narrow ? ' dv-shell--narrow' : ''}${railed ? ' dv-shell--collapsed' : ''}`}>
       {narrow ? (
-        <>
-          <div
-            className={`dv-shell-drawer-backdrop${drawerOpen ? ' is-open' : ''}`}
-            onClick={() => setDrawerOpen(false)}
-            aria-hidden="true"
-          />
-          <div
-            className={`dv-shell-drawer${drawerOpen ? ' is-open' : ''}`}
-            aria-hidden={!drawerOpen}
-            inert={!drawerOpen}
-          >
-            {sidebar}
-          </div>
-        </>
+        drawer
       ) : (
-        sidebar
+        <>
+          <Sidebar
+            collapsed={railed}
+            drawer={false}
+            onToggleCollapsed={compact ? () => setDrawerOpen(true) : toggleCollapsed}
+            {...sidebarProps}
+          />
+          {compact && drawer}
+        </>
       )}
       <div className="dv-shell-main">
         <ContentHeader narrow={narrow} drawerOpen={drawerOpen} onToggleDrawer={() => setDrawerOpen((o) => !o)} />

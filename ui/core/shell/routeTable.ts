@@ -85,3 +85,14 @@ export const PROTECTED_ROUTES: readonly ProtectedRoute[] = [
 ].map(([path, screen]) => ({ path, screen }));
 
 export const PROFILE_TITLE = 'Setările mele';
+
+/** The screen that shows a path: the route equal to it, else the longest route it continues below a "/"
+ *  (the router mounts every route with everything under it); null when no route takes the path. */
+export function screenForPath(path: string): string | null {
+  let best: ProtectedRoute | null = null;
+  for (const route of PROTECTED_ROUTES) {
+    if (path !== route.path && !path.startsWith(route.path + '/')) continue;
+    if (!best || route.path.length > best.path.length) best = route;
+  }
+  return best?.screen ?? null;
+}

@@ -2,6 +2,7 @@
 import { featureForRoute, visibleQuickActions } from './catalogue/access';
 import { navigableItems } from './catalogue/guard';
 import type { CatalogueItem, QuickAction } from './catalogue/catalogue';
+import { itemReady } from './screenModules';
 import { usePermissions, type GateContext } from './stores/permissions';
 import { useRecentRoutes } from './stores/recentRoutes';
 import { useResidentHidden } from './stores/residentSections';
@@ -10,7 +11,7 @@ export interface NavigationModel {
   gate: GateContext;
   items: CatalogueItem[];
   actions: QuickAction[];
-  /** Recent paths mapped to visible items, without duplicates, in stored order. */
+  /** Recent paths mapped to visible items that can be opened, without duplicates, in stored order. */
   recent: CatalogueItem[];
 }
 
@@ -30,5 +31,5 @@ export function useNavigationModel(): NavigationModel {
   const recentPaths = useRecentRoutes();
   // Navigation hides what the route guard would refuse. 77 items: cheaper to recompute than to memoise on a gate that is rebuilt with every snapshot.
   const items = navigableItems({ gate, snapshotHasTenant: snapshot.tenantId !== null }, hidden);
-  return { gate, items, actions: visibleQuickActions(items), recent: recentItems(recentPaths, items) };
+  return { gate, items, actions: visibleQuickActions(items), recent: recentItems(recentPaths, items).filter(itemReady) };
 }

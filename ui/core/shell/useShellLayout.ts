@@ -1,19 +1,32 @@
-// The narrow layout (windows up to 699 px) and the edge swipe that opens and closes its drawer.
+// The shell's three widths and the edge swipe that opens and closes the narrow layout's drawer.
 import { useEffect, useState } from 'react';
 
 const NARROW_QUERY = '(max-width: 699px)';
+/** Up to this width the full sidebar would leave a list screen too little room for its essential columns
+ *  (the register needs about 560 px of them), so the sidebar stays a rail of icons. */
+const COMPACT_QUERY = '(max-width: 1023px)';
 
-export function useNarrowLayout(): boolean {
-  const [narrow, setNarrow] = useState(() => window.matchMedia?.(NARROW_QUERY).matches ?? false);
+function useMedia(query: string): boolean {
+  const [matches, setMatches] = useState(() => window.matchMedia?.(query).matches ?? false);
   useEffect(() => {
-    const mq = window.matchMedia?.(NARROW_QUERY);
+    const mq = window.matchMedia?.(query);
     if (!mq) return;
-    const onChange = () => setNarrow(mq.matches);
+    const onChange = () => setMatches(mq.matches);
     mq.addEventListener('change', onChange);
     onChange();
     return () => mq.removeEventListener('change', onChange);
-  }, []);
-  return narrow;
+  }, [query]);
+  return matches;
+}
+
+/** narrow: below 700 px, a drawer and a bottom bar; compact: 700 to 1023 px, a rail of icons whose expand
+ *  button opens the full sidebar over the content; wide: the sidebar, collapsible by the user. */
+export type ShellLayout = 'narrow' | 'compact' | 'wide';
+
+export function useShellLayout(): ShellLayout {
+  const narrow = useMedia(NARROW_QUERY);
+  const compact = useMedia(COMPACT_QUERY);
+  return narrow ? 'narrow' : compact ? 'compact' : 'wide';
 }
 
 export interface SwipeStart {

@@ -2,7 +2,8 @@
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Icon, useOverlayLayer } from '../../toolkit';
-import { GROUPS, SUGGESTED_ITEMS, isReady, groupLabel, type CatalogueItem, type QuickAction } from '../catalogue/catalogue';
+import { GROUPS, SUGGESTED_ITEMS, groupLabel, type CatalogueItem, type QuickAction } from '../catalogue/catalogue';
+import { actionReady, itemReady } from '../screenModules';
 import { permissions } from '../stores/permissions';
 import { useNavigationModel } from '../useNavigation';
 import { searchPalette } from './palette.logic';
@@ -13,7 +14,8 @@ type Row =
   | { kind: 'action'; action: QuickAction }
   | { kind: 'toggle'; label: string };
 
-const selectable = (r: Row) => r.kind === 'action' || r.kind === 'toggle' || (r.kind === 'item' && isReady(r.item));
+const selectable = (r: Row) =>
+  r.kind === 'toggle' || (r.kind === 'action' && actionReady(r.action)) || (r.kind === 'item' && itemReady(r.item));
 
 export function CommandPalette({ onClose }: { onClose: () => void }) {
   const navigate = useNavigate();

@@ -1,6 +1,7 @@
 // The narrow layout's bottom bar: the main destinations the user can see, and "Mai mult" for the drawer.
 import { NavLink } from 'react-router-dom';
 import { Icon, type IconName } from '../../toolkit';
+import { itemReady } from '../screenModules';
 import { useNavigationModel } from '../useNavigation';
 
 const DESTINATIONS: readonly { id: string; label?: string; icon: IconName }[] = [
@@ -18,12 +19,19 @@ export function BottomBar({ onMore }: { onMore: () => void }) {
   });
   return (
     <nav className="dv-bottombar" aria-label="Destinații principale">
-      {shown.map(({ item, label, icon }) => (
-        <NavLink key={item.id} to={item.route} end className="dv-bottombar__item">
-          <Icon name={icon} size={18} />
-          <span>{label ?? item.label}</span>
-        </NavLink>
-      ))}
+      {shown.map(({ item, label, icon }) =>
+        itemReady(item) ? (
+          <NavLink key={item.id} to={item.route} end className="dv-bottombar__item">
+            <Icon name={icon} size={18} />
+            <span>{label ?? item.label}</span>
+          </NavLink>
+        ) : (
+          <span key={item.id} className="dv-bottombar__item is-disabled" aria-disabled="true" title="În curând" data-soon="">
+            <Icon name={icon} size={18} />
+            <span>{label ?? item.label}</span>
+          </span>
+        ),
+      )}
       <button type="button" className="dv-bottombar__item" onClick={onMore}>
         <Icon name="more" size={18} />
         <span>Mai mult</span>

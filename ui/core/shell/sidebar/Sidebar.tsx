@@ -1,21 +1,24 @@
 // The sidebar, top to bottom: logo, association switcher, working month, apartment switcher, search,
 // recent routes, the three navigation groups, and the footer (theme, collapse, user, sign-out).
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { NavLink, useLocation } from 'react-router-dom';
 import { modShortcut } from '../../format/shortcut';
 import { Icon, IconButton } from '../../toolkit';
 import { featureForRoute } from '../catalogue/access';
-import { GROUPS, isReady, type CatalogueItem } from '../catalogue/catalogue';
+import { GROUPS, type CatalogueItem } from '../catalogue/catalogue';
+import { itemReady } from '../screenModules';
 import { useAppContext } from '../stores/appContext';
 import { displayPreferences, useDisplayPreferences } from '../stores/displayPreferences';
 import { useNavigationModel } from '../useNavigation';
 import { PeriodPicker } from './PeriodPicker';
 import { ApartmentSwitcher, TenantSwitcher } from './Switchers';
+import { navIcon } from './navIcons';
 import { initials } from './sidebar.logic';
 
 interface SidebarProps {
   collapsed: boolean;
-  narrow: boolean;
+  /** Shown over the content (the narrow menu, or the compact rail expanded): a close button, no collapse. */
+  drawer: boolean;
   onToggleCollapsed: () => void;
   onOpenPalette: () => void;
   onSignOut: () => void;
@@ -23,10 +26,19 @@ interface SidebarProps {
 }
 
 function NavItem({ item, active, collapsed }: { item: CatalogueItem; active: boolean; collapsed: boolean }) {
-  if (!isReady(item)) {
+  const icon = <Icon name={navIcon(item.id)} size={16} className="dv-nav__icon" />;
+  if (!itemReady(item)) {
     return (
-      <span className="dv-nav__item is-disabled" title={item.description} aria-disabled="true">
-        <span className="dv-nav__label">{item.label}</span>
+      <span
+        className="dv-nav__item is-disabled"
+        title={collapsed ? `${item.label} — în curând` : `${item.description} Vine într-o versiune următoare.`}
+        aria-disabled="true"
+        aria-label={collapsed ? `${item.label}, în curând` : undefined}
+        data-item={item.id}
+        data-soon=""
+      >
+        {icon}
+        {!collapsed && <span className="dv-nav__label">{item.label}</span>}
         {!collapsed && <span className="dv-nav__soon">curând</span>}
       </span>
     );
@@ -36,10 +48,12 @@ function NavItem({ item, active, collapsed }: { item: CatalogueItem; active: boo
       to={item.route}
       className={`dv-nav__item${active ? ' is-active' : ''}`}
       aria-current={active ? 'page' : undefined}
+      aria-label={collapsed ? item.label : undefined}
       title={collapsed ? item.label : item.description}
       data-item={item.id}
     >
-      {collapsed ? <span className="dv-nav__short">{item.label.slice(0, 2)}</span> : <span className="dv-nav__label">{item.label}</span>}
+      {icon}
+      {!collapsed && <span className="dv-nav__label">{item.label}</span>}
     </NavLink>
   );
 }
@@ -63,6 +77,28 @@ export function Sidebar(p: SidebarProps) {
   const userName = typeof user?.name === 'string' ? user.name : '';
   const userEmail = typeof user?.email === 'string' ? user.email : '';
   const dark = prefs.effectiveTheme === 'dark';
+  const scroller = useRef<HTMLDivElement>(null);
+
+  // The current screen's item is brought into view, so a collapsed rail of many icons still shows where the
+  // user is; again when the list's height changes (the month picker appears once permissions arrive). Only
+  // the menu's own list scrolls: scrollIntoView would move the whole frame as well.
+  const listed = nav.items.length + nav.recent.length;
+  useEffect(() => {
+    const list = scroller.current;
+    if (!list) return;
+    const reveal = () => {
+      const item = list.querySelector<HTMLElement>('.dv-nav__item.is-active');
+      if (!item) return;
+      const top = item.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+      if (top < list.scrollTop) list.scrollTop = top - 8;
+      else if (top + item.offsetHeight > list.scrollTop + list.clientHeight) list.scrollTop = top + item.offsetHeight - list.clientHeight + 8;
+    };
+    reveal();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(reveal);
+    observer.observe(list);
+    return () => observer.disconnect();
+  }, [activeId, p.collapsed, listed]);
 
   return (
     <nav className={`dv-sidebar${p.collapsed ? ' is-collapsed' : ''}`} aria-label="Meniu principal">
@@ -72,7 +108,7 @@ export function Sidebar(p: SidebarProps) {
             DV
           </span>
           {!p.collapsed && <span className="dv-sidebar__brand">DomusVera</span>}
-          {p.narrow && (
+          {p.drawer && (
             <IconButton icon={<Icon name="close" size={16} />} label="Închide meniul" variant="ghost" size="sm" onClick={p.onCloseDrawer} className="dv-sidebar__close" />
           )}
         </div>
@@ -86,7 +122,7 @@ export function Sidebar(p: SidebarProps) {
         </button>
       </div>
 
-      <div className="dv-sidebar__scroll">
+      <div className="dv-sidebar__scroll" ref={scroller}>
         {!p.collapsed && nav.gate.canSeeAdminMenu && nav.recent.length > 0 && (
           <section className="dv-nav__group" aria-label="Recente">
             <h2 className="dv-nav__heading">Recente</h2>
@@ -134,8 +170,16 @@ export function Sidebar(p: SidebarProps) {
             <span aria-hidden="true">{dark ? '☀' : '☾'}</span>
             {!p.collapsed && <span>{dark ? 'Temă luminoasă' : 'Temă întunecată'}</span>}
           </button>
-          {!p.narrow && (
-            <button type="button" className="dv-sidebar__foot-btn" onClick={p.onToggleCollapsed} title="Restrânge meniul" aria-pressed={p.collapsed}>
+          {!p.drawer && (
+            <button
+              type="button"
+              className="dv-sidebar__foot-btn"
+              onClick={p.onToggleCollapsed}
+              title={p.collapsed ? 'Extinde meniul' : 'Restrânge meniul'}
+              aria-label={p.collapsed ? 'Extinde meniul' : undefined}
+              aria-pressed={p.collapsed}
+              data-testid="sidebar-toggle"
+            >
               <Icon name={p.collapsed ? 'chevronRight' : 'chevronLeft'} size={15} />
               {!p.collapsed && <span>Restrânge meniul</span>}
             </button>
