@@ -8,6 +8,7 @@ export interface SearchFieldProps {
   value: string;
   onChange: (value: string) => void;
   placeholder?: string;
+  /** Without one, the field is as wide as its placeholder needs (at least 260 px), never wider than its row. */
   width?: number | string;
   ariaLabel?: string;
   /** Shown at the right while the field is empty, e.g. the key that focuses it. */
@@ -15,10 +16,13 @@ export interface SearchFieldProps {
   autoFocus?: boolean;
 }
 
-export function SearchField({ value, onChange, placeholder = 'Caută…', width = 260, ariaLabel, shortcutHint, autoFocus }: SearchFieldProps) {
+export function SearchField({ value, onChange, placeholder = 'Caută…', width, ariaLabel, shortcutHint, autoFocus }: SearchFieldProps) {
   const input = useRef<HTMLInputElement>(null);
+  // One "ch" (the width of a zero) is wider than the average letter, so the placeholder always fits; the
+  // icon, the paddings and the shortcut key take the rest.
+  const fitted = `max(260px, calc(${placeholder.length}ch + ${shortcutHint != null ? 84 : 52}px))`;
   return (
-    <div className="dv-input dv-search" style={{ width }}>
+    <div className="dv-input dv-search" style={{ width: width ?? fitted, maxWidth: '100%' }}>
       <span className="dv-search__icon"><Icon name="search" size={15} /></span>
       <input
         ref={input}

@@ -1,6 +1,6 @@
 // Form fields: the labelled field frame and the basic controls.
-import { createContext, forwardRef, useContext, useEffect, useId, useRef } from 'react';
-import type { InputHTMLAttributes, KeyboardEvent, ReactNode, SelectHTMLAttributes } from 'react';
+import { createContext, forwardRef, useContext, useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
+import type { InputHTMLAttributes, KeyboardEvent, ReactNode, RefObject, SelectHTMLAttributes } from 'react';
 import { Icon } from '../icons';
 
 interface FieldContextValue {
@@ -265,8 +265,53 @@ export interface TabsProps<V extends string> {
   idPrefix?: string;
 }
 
+/** Which ends of a scrolled strip hide tabs. */
+function useOverflowEdges(strip: RefObject<HTMLDivElement | null>, count: number) {
+  const [edges, setEdges] = useState({ start: false, end: false });
+  useLayoutEffect(() => {
+    const el = strip.current;
+    if (!el) return;
+    const update = () => {
+      const start = el.scrollLeft > 1;
+      const end = el.scrollLeft + el.clientWidth < el.scrollWidth - 1;
+      setEdges((e) => (e.start === start && e.end === end ? e : { start, end }));
+    };
+    update();
+    el.addEventListener('scroll', update, { passive: true });
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(update);
+    observer?.observe(el);
+    return () => {
+      el.removeEventListener('scroll', update);
+      observer?.disconnect();
+    };
+  }, [strip, count]);
+  return edges;
+}
+
+/** A row of tabs. When they do not fit, the strip scrolls sideways, the selected tab is kept in view, and each
+ *  end that hides tabs fades out under an arrow that scrolls it in, so a hidden tab always has a cue. */
 export function Tabs<V extends string>({ tabs, value, onChange, ariaLabel, idPrefix }: TabsProps<V>) {
   const refs = useRef<Array<HTMLButtonElement | null>>([]);
+  const strip = useRef<HTMLDivElement>(null);
+  const edges = useOverflowEdges(strip, tabs.length);
+  const selected = tabs.findIndex((t) => t.value === value);
+
+  // The selected tab comes fully into view, with a little of its neighbour to show the strip goes on.
+  useEffect(() => {
+    const el = strip.current;
+    const tab = refs.current[selected];
+    if (!el || !tab) return;
+    const margin = 32;
+    if (tab.offsetLeft < el.scrollLeft) el.scrollLeft = Math.max(0, tab.offsetLeft - margin);
+    else if (tab.offsetLeft + tab.offsetWidth > el.scrollLeft + el.clientWidth) {
+      el.scrollLeft = tab.offsetLeft + tab.offsetWidth - el.clientWidth + margin;
+    }
+  }, [selected]);
+
+  const scrollStrip = (direction: 1 | -1) => {
+    const el = strip.current;
+    if (el) el.scrollBy({ left: direction * Math.max(80, el.clientWidth * 0.6), behavior: 'smooth' });
+  };
   const onKeyDown = (event: KeyboardEvent, index: number) => {
     const next = arrowStep(event.key, index, tabs.length);
     if (next === null) return;
@@ -275,29 +320,42 @@ export function Tabs<V extends string>({ tabs, value, onChange, ariaLabel, idPre
     refs.current[next]?.focus();
   };
   return (
-    <div className="dv-tabs" role="tablist" aria-label={ariaLabel}>
-      {tabs.map((t, i) => {
-        const on = t.value === value;
-        return (
-          <button
-            key={t.value}
-            ref={(el) => { refs.current[i] = el; }}
-            type="button"
-            role="tab"
-            id={idPrefix ? `${idPrefix}-tab-${t.value}` : undefined}
-            aria-controls={idPrefix ? `${idPrefix}-panel-${t.value}` : undefined}
-            aria-selected={on}
-            tabIndex={on ? 0 : -1}
-            disabled={t.disabled}
-            className="dv-tab"
-            onClick={() => onChange(t.value)}
-            onKeyDown={(e) => onKeyDown(e, i)}
-          >
-            {t.label}
-            {t.count != null && <span className="dv-tab__count">{t.count}</span>}
-          </button>
-        );
-      })}
+    <div className={['dv-tabs-frame', edges.start && 'has-start', edges.end && 'has-end'].filter(Boolean).join(' ')}>
+      <div className="dv-tabs" role="tablist" aria-label={ariaLabel} ref={strip}>
+        {tabs.map((t, i) => {
+          const on = t.value === value;
+          return (
+            <button
+              key={t.value}
+              ref={(el) => { refs.current[i] = el; }}
+              type="button"
+              role="tab"
+              id={idPrefix ? `${idPrefix}-tab-${t.value}` : undefined}
+              aria-controls={idPrefix ? `${idPrefix}-panel-${t.value}` : undefined}
+              aria-selected={on}
+              tabIndex={on ? 0 : -1}
+              disabled={t.disabled}
+              className="dv-tab"
+              onClick={() => onChange(t.value)}
+              onKeyDown={(e) => onKeyDown(e, i)}
+            >
+              {t.label}
+              {t.count != null && <span className="dv-tab__count">{t.count}</span>}
+            </button>
+          );
+        })}
+      </div>
+      {/* Pointer helpers only: the keyboard moves between tabs with the arrow keys, which scroll as well. */}
+      {edges.start && (
+        <button type="button" className="dv-tabs__more dv-tabs__more--start" tabIndex={-1} aria-hidden="true" title="Filele dinainte" onClick={() => scrollStrip(-1)}>
+          <Icon name="chevronLeft" size={16} />
+        </button>
+      )}
+      {edges.end && (
+        <button type="button" className="dv-tabs__more dv-tabs__more--end" tabIndex={-1} aria-hidden="true" title="Mai multe file" onClick={() => scrollStrip(1)}>
+          <Icon name="chevronRight" size={16} />
+        </button>
+      )}
     </div>
   );
 }
