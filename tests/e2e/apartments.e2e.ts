@@ -1,6 +1,7 @@
 // The apartments register end to end: an administrator adds, edits, refuses a duplicate and
-// deactivates a unit, reads its account sheet; a committee member only reads; a failed save keeps
-// everything typed.
+// deactivates a unit (the sidebar's apartment switcher follows), reads its account sheet; the balance and
+// the totals stay in view at small widths; a committee member only reads; a failed save keeps everything
+// typed.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 
@@ -13,6 +14,8 @@ test('an administrator adds, edits and deactivates a unit', async ({ page, signI
   await signIn(page, 'admin', '/admin/apartments');
   await expect(page.getByRole('heading', { name: 'Apartamente', level: 1 })).toBeVisible();
   await expect(page.getByText('Bloc Demo · Scara A')).toBeVisible();
+  const switcherCount = page.getByTestId('apartment-switcher').locator('.dv-switcher__count');
+  await expect(switcherCount).toHaveText('41');
 
   // New unit with an owner and declared persons, on staircase B.
   await page.getByRole('button', { name: /Adaugă apartament/ }).click();
@@ -31,6 +34,7 @@ test('an administrator adds, edits and deactivates a unit', async ({ page, signI
   await expect(page.getByText('Apartamentul 25A a fost adăugat.')).toBeVisible();
   const unit = page.getByRole('dialog', { name: 'Apartamentul 25A' });
   await expect(unit).toBeVisible();
+  await expect(switcherCount).toHaveText('42');
   await expect(unit.getByText('Persoane declarate')).toBeVisible();
 
   // It sits in its group, between 25 and 26.
@@ -73,6 +77,27 @@ test('an administrator adds, edits and deactivates a unit', async ({ page, signI
   await button.click();
   await expect(page.getByText('Apartamentul 25A a fost dezactivat.')).toBeVisible();
   await expect(rowOf(page, '25A')).toHaveCount(0);
+  // The switcher drops it without a reload.
+  await expect(switcherCount).toHaveText('41');
+  await page.getByTestId('apartment-switcher').click();
+  await page.getByPlaceholder('Caută apartamentul…').fill('25A');
+  await expect(page.getByText('Niciun apartament nu se potrivește.')).toBeVisible();
+});
+
+test('from 700 to 880 px the number, owner, balance and totals stay in view', async ({ page, signIn }) => {
+  await page.setViewportSize({ width: 880, height: 700 });
+  await signIn(page, 'admin', '/admin/apartments');
+  const grid = page.getByRole('grid', { name: 'Apartamente' });
+  for (const width of [880, 800, 700]) {
+    await page.setViewportSize({ width, height: 700 });
+    await expect(rowOf(page, '3')).toBeVisible();
+    // Nothing hides behind a sideways scroll of the table, and the table ends inside the window.
+    await expect.poll(() => grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
+    await expect(grid).toBeInViewport({ ratio: 1 });
+    for (const name of [/Număr/, /Proprietar/, /Sold lei/]) await expect(grid.getByRole('columnheader', { name })).toBeVisible();
+    await expect(rowOf(page, '3').getByRole('gridcell').last()).toHaveText('176,95');
+    await expect(grid.locator('.apt-foot [role="gridcell"]').last()).toHaveText('3.067,60');
+  }
 });
 
 test('the groups keep the default order; sort by balance and back; the account sheet pages by 40', async ({ page, signIn }) => {

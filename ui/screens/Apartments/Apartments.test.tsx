@@ -21,9 +21,10 @@ vi.mock('./apartments.data', () => ({
 }));
 
 const gate = { role: 'committee_member', isPlatformAdmin: false, can: () => true, canSeeAdminMenu: true };
-vi.mock('../../core/shell/stores', () => ({ usePermissions: () => ({ gate }) }));
+vi.mock('../../core/shell/stores', () => ({ usePermissions: () => ({ gate }), appContext: { loadApartments: vi.fn() } }));
 
 import Apartments from './Apartments';
+import { fetchApartmentsPage } from './apartments.data';
 
 afterEach(cleanup);
 
@@ -46,5 +47,15 @@ describe('apartments register', () => {
       fireEvent.click(within(sheet).getByRole('tab', { name: 'Fișa de cont' }));
     });
     expect(await within(sheet).findByText('Întreținere')).toBeTruthy();
+  });
+
+  it('shows no count beside the loading skeleton, only once the register has arrived', async () => {
+    let arrive: (page: unknown) => void = () => undefined;
+    vi.mocked(fetchApartmentsPage).mockImplementationOnce(() => new Promise((resolve) => { arrive = resolve; }) as never);
+    render(<Apartments />);
+    await screen.findByText('1 din 3 au trecut pe online');
+    expect(screen.queryByText(/apartamente$/)).toBeNull();
+    await act(async () => arrive({ data: records, meta: { current_page: 1, last_page: 1 } }));
+    expect(screen.getByText('3 apartamente')).toBeTruthy();
   });
 });

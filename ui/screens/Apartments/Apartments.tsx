@@ -2,7 +2,7 @@
 // totals and sort, the unit sheet and the new-unit sheet.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { todayIso } from '../../core/format';
-import { usePermissions } from '../../core/shell/stores';
+import { appContext, usePermissions } from '../../core/shell/stores';
 import {
   Button,
   EmptyState,
@@ -161,8 +161,13 @@ export default function Apartments() {
     setOpen({ kind: 'new', form: newFormDefaults(structure, filters.building) });
   }, [canWrite, structure, filters.building]);
 
+  // The sidebar's apartment switcher lists the same units: it reloads after every change to the register, so
+  // it never offers a deactivated unit, misses a new one or shows an old number.
+  const refreshSwitcher = () => void appContext.loadApartments();
+
   const replaceRecord = (record: ApartmentRecord) => {
     setRecords((list) => list.map((r) => (String(r.id) === String(record.id) ? record : r)));
+    refreshSwitcher();
   };
 
   const onCreated = (record: ApartmentRecord | null, id: string, ownerFailed: boolean) => {
@@ -181,6 +186,7 @@ export default function Apartments() {
       });
     }
     setOpen(record ? { kind: 'unit', id, tab: ownerFailed ? 'residents' : 'details' } : null);
+    refreshSwitcher();
   };
 
   const onPaperless = async (row: ApartmentRow, value: boolean) => {
@@ -296,7 +302,9 @@ export default function Apartments() {
               <span className="apt-legend__debt">Sold pozitiv = restanță</span>
               <span className="apt-legend__credit">negativ = credit</span>
             </span>
-            <ResultCount shown={filtered.length} total={rows.length} noun={apartmentsNoun(rows.length)} />
+            {!error && !(loading && rows.length === 0) && (
+              <ResultCount shown={filtered.length} total={rows.length} noun={apartmentsNoun(rows.length)} />
+            )}
           </span>
         }
       >
@@ -306,7 +314,7 @@ export default function Apartments() {
             onChange={(search) => setFilters((f) => ({ ...f, search }))}
             placeholder="Număr sau proprietar…"
             ariaLabel="Caută"
-            shortcutHint={<Kbd>/</Kbd>}
+            shortcutHint="/"
           />
         </div>
         <Select
@@ -374,6 +382,7 @@ export default function Apartments() {
             setRecords((list) => list.filter((r) => String(r.id) !== id));
             setOpen(null);
             readSummary();
+            refreshSwitcher();
           }}
           onPaperless={(row, v) => void onPaperless(row, v)}
         />

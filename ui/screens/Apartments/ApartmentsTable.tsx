@@ -15,6 +15,7 @@ import {
   othersTooltip,
   placeHeader,
   placeShort,
+  squeezeWidths,
   type ApartmentRow,
   type Priority,
   type RowGroup,
@@ -35,6 +36,8 @@ interface Column {
   label: string;
   priority: Priority;
   width: number;
+  /** How narrow the column may be squeezed when the essential columns alone do not fit. */
+  min?: number;
   grow?: boolean;
   numeric?: boolean;
   cell: (row: ApartmentRow) => ReactNode;
@@ -48,13 +51,15 @@ function toneClass(balance: number): string {
 }
 
 const COLUMNS: Column[] = [
-  { key: 'number', header: 'Număr', label: 'Număr', priority: 'essential', width: 84, cell: (r) => r.number, footer: () => 'Total' },
+  { key: 'number', header: 'Număr', label: 'Număr', priority: 'essential', width: 84, min: 64, cell: (r) => r.number, footer: () => 'Total' },
   {
     key: 'place',
     header: 'Loc',
     label: 'Bloc · Scară',
     priority: 'essential',
-    width: 172,
+    // Short names ("3 · B"), so the room goes to the owner's name instead.
+    width: 132,
+    min: 72,
     cell: (r) => placeShort(r.buildingName, r.staircaseName),
     title: (r) => placeHeader(r.buildingName, r.staircaseName),
   },
@@ -64,6 +69,7 @@ const COLUMNS: Column[] = [
     label: 'Proprietar',
     priority: 'essential',
     width: 180,
+    min: 110,
     grow: true,
     cell: (r) => (
       <>
@@ -77,7 +83,7 @@ const COLUMNS: Column[] = [
       </>
     ),
   },
-  { key: 'floor', header: 'Etaj', label: 'Etaj', priority: 'low', width: 84, numeric: true, cell: (r) => r.floorText },
+  { key: 'floor', header: 'Etaj', label: 'Etaj', priority: 'low', width: 72, numeric: true, cell: (r) => r.floorText },
   { key: 'rooms', header: 'Camere', label: 'Camere', priority: 'low', width: 88, numeric: true, cell: (r) => r.roomsText },
   {
     key: 'surface',
@@ -115,6 +121,7 @@ const COLUMNS: Column[] = [
     label: 'Sold lei (pozitiv = restanță)',
     priority: 'essential',
     width: 124,
+    min: 100,
     numeric: true,
     cell: (r) => <span className={toneClass(r.balance)}>{r.balanceText}</span>,
     title: (r) => balanceTooltip(r.balance),
@@ -171,11 +178,12 @@ export function ApartmentsTable(props: ApartmentsTableProps) {
     props.focusRef?.(() => scroller.current?.focus());
   });
 
-  const visibleKeys = useMemo(
-    () => fitColumns(COLUMNS.map((c) => ({ key: c.key, width: c.width, priority: c.priority })), width - 8),
-    [width],
-  );
-  const columns = COLUMNS.filter((c) => visibleKeys.has(c.key));
+  const columns = useMemo(() => {
+    const fit = COLUMNS.map((c) => ({ key: c.key, width: c.width, priority: c.priority, min: c.min }));
+    const visibleKeys = fitColumns(fit, width - 8);
+    const widths = squeezeWidths(fit.filter((c) => visibleKeys.has(c.key)), width - 8);
+    return COLUMNS.filter((c) => visibleKeys.has(c.key)).map((c) => ({ ...c, width: widths.get(c.key) ?? c.width }));
+  }, [width]);
   const contentWidth = columns.reduce((sum, c) => sum + c.width, 0);
   const template = columns.map((c) => (c.grow ? `minmax(${c.width}px, 1fr)` : `${c.width}px`)).join(' ');
 

@@ -444,6 +444,23 @@ describe('access and layout', () => {
     expect([...fitColumns(cols, 10)]).toEqual(['number', 'balance']);
   });
 
+  it('narrows the essential columns toward their minimums before the balance would leave the view', async () => {
+    const { squeezeWidths } = await import('./apartments.logic');
+    const cols = [
+      { key: 'number', width: 84, priority: 'essential' as const, min: 64 },
+      { key: 'place', width: 132, priority: 'essential' as const, min: 72 },
+      { key: 'balance', width: 124, priority: 'essential' as const },
+    ];
+    const widths = (available: number) => cols.map((c) => squeezeWidths(cols, available).get(c.key));
+    // Room enough: the widths as given.
+    expect(widths(400)).toEqual([84, 132, 124]);
+    // 40 px short: taken 1 : 3 from the 20 and 60 px the two columns can spare; the balance keeps its width.
+    expect(widths(300)).toEqual([74, 102, 124]);
+    expect(widths(300).reduce((a, b) => a! + b!, 0)).toBeLessThanOrEqual(300);
+    // Below the minimums the columns stop at them and the table scrolls.
+    expect(widths(100)).toEqual([64, 72, 124]);
+  });
+
   it('moves the cursor by keys and pages, clamped to the ends', async () => {
     const { moveCursor } = await import('./apartments.logic');
     expect([

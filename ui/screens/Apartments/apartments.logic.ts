@@ -1006,6 +1006,8 @@ export interface FitColumn {
   key: string;
   width: number;
   priority: Priority;
+  /** The narrowest the column may become when even the essential columns do not fit; none: fixed. */
+  min?: number;
 }
 
 const RANK: Record<Priority, number> = { essential: 0, high: 1, normal: 2, low: 3 };
@@ -1025,6 +1027,19 @@ export function fitColumns(columns: FitColumn[], available: number): Set<string>
     shown.splice(drop, 1);
   }
   return new Set(shown.map((c) => c.key));
+}
+
+/** Widths of the shown columns. When even they do not fit (the essential ones alone can outgrow a small
+ *  window), every column with a minimum gives up width in proportion to what it can spare, so the balance
+ *  stays in view instead of being pushed off to the right; below the sum of the minimums the table scrolls. */
+export function squeezeWidths(columns: FitColumn[], available: number): Map<string, number> {
+  const total = columns.reduce((s, c) => s + c.width, 0);
+  const spare = columns.reduce((s, c) => s + Math.max(0, c.width - (c.min ?? c.width)), 0);
+  const deficit = total - Math.max(0, available);
+  const share = deficit <= 0 || spare === 0 ? 0 : Math.min(1, deficit / spare);
+  return new Map(
+    columns.map((c) => [c.key, c.width - Math.ceil(Math.max(0, c.width - (c.min ?? c.width)) * share)]),
+  );
 }
 
 /** The cursor after a navigation key over `count` rows, `page` rows to a page; null for other keys. */
