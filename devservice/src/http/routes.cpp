@@ -7,6 +7,7 @@
 
 #include "app/service.h"
 #include "handlers/handlers.h"
+#include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
 #include "handlers/updates.h"
@@ -177,6 +178,20 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/expense-categories/(\d+))", api(svc, h::update_expense_category));
   s.Delete(v1 + R"(/expense-categories/(\d+))", api(svc, h::delete_expense_category));
   s.Get(v1 + "/utility-types", api(svc, h::list_utility_types));
+
+  // Provider invoices with their distribution options, providers and payments sent to them.
+  s.Get(v1 + "/provider-invoices", api(svc, h::list_provider_invoices));
+  s.Post(v1 + "/provider-invoices", api(svc, h::create_provider_invoice));
+  s.Get(v1 + "/provider-invoices/check-duplicate", api(svc, h::check_provider_invoice_duplicate));
+  s.Post(v1 + "/provider-invoices/simulate-distribution", api(svc, h::simulate_invoice_distribution));
+  s.Get(v1 + R"(/provider-invoices/(\d+))", api(svc, h::show_provider_invoice));
+  s.Put(v1 + R"(/provider-invoices/(\d+))", api(svc, h::update_provider_invoice));
+  s.Delete(v1 + R"(/provider-invoices/(\d+))", api(svc, h::delete_provider_invoice));
+  s.Get(v1 + "/providers", api(svc, h::list_providers));
+  s.Post(v1 + "/providers", api(svc, h::create_provider));
+  s.Get(v1 + "/invoice-intake/counters", api(svc, h::invoice_intake_counters));
+  s.Get(v1 + "/provider-payments/unconfirmed", api(svc, h::unconfirmed_provider_payments));
+  s.Post(v1 + R"(/provider-payments/(\d+)/cancel-sent)", api(svc, h::cancel_sent_provider_payment));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

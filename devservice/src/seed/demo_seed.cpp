@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/tokens.h"
+#include "seed/invoices_seed.h"
 #include "seed/notifications_seed.h"
 #include "seed/registry_seed.h"
 #include "store/apartments_repository.h"
@@ -228,6 +229,8 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   }
   seed_registry(db, demo.id, today);
   seed_registry(db, villa.id, today);
+  seed_invoices(db, demo.id, now, true);
+  seed_invoices(db, villa.id, now, false);
   seed_notifications(db, demo.id, now);
   tx.commit();
 }

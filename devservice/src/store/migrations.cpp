@@ -2,6 +2,7 @@
 
 #include "store/profile_migrations.h"
 #include "store/registry_migrations.h"
+#include "store/invoices_migrations.h"
 
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ CREATE TABLE invitations (
     kExpenseCategoriesMigration,
     // 6: account language, e-mail addresses, notification preferences, devices and notifications.
     kProfileNotificationsMigration,
+    // 7: providers, their invoices, payments sent to them and the audit log.
+    kProviderInvoicesMigration,
 };
 
 }  // namespace
