@@ -56,7 +56,7 @@ describe('apartment options', () => {
   it('loads the list with 500 a page and derives owner, label and search text', async () => {
     serve(() => ({ data: records }));
     const options = await loadApartmentOptions();
-    expect(urls[0].search).toBe('?per_page=500');
+    expect(urls[0].search).toBe('?per_page=500&page=1');
     expect(options.map((o) => [o.id, o.label, o.owner, o.building])).toEqual([
       ['1', 'Ap. 12 · sc. A', 'Ștefan Țugui', 'Bloc M1'],
       ['2', 'Ap. 1', 'Chiriaș', 'Vila'],

@@ -92,11 +92,10 @@ export function apartmentOption(record: Record<string, unknown>): ApartmentOptio
   };
 }
 
-/** GET /apartments (500 a page) as picker options, in the service's order. */
+/** Every page of GET /apartments as picker options, in the service's order. */
 export async function loadApartmentOptions(signal?: AbortSignal): Promise<ApartmentOption[]> {
-  const answer = await api.get<unknown>('/apartments', { per_page: ALL_PAGES_PER_PAGE }, signal);
-  const list = Array.isArray(answer) ? answer : [];
-  return list
+  const { rows } = await fetchAllPages<unknown>('/apartments', {}, signal);
+  return rows
     .filter((r): r is Record<string, unknown> => r !== null && typeof r === 'object' && !Array.isArray(r))
     .map(apartmentOption);
 }

@@ -1,5 +1,5 @@
 // The expense-columns screen's service calls.
-import { api } from '../../core/api';
+import { api, fetchAllPages } from '../../core/api';
 import { listOf, type RawApartment, type RawStaircase } from '../_distribution-shared/catalogue';
 import type { ColumnBody, RawColumn, RawUtilityType } from './expenseColumns.logic';
 
@@ -36,9 +36,10 @@ export interface CatalogueAnswer {
 
 /** The staircase and apartment catalogue, both lists read in parallel. */
 export async function fetchCatalogue(signal?: AbortSignal): Promise<CatalogueAnswer> {
+  // Every page of the register: exclusions and areas must see every unit, however many there are.
   const [apartments, staircases] = await Promise.all([
-    api.get<unknown>('/apartments', { per_page: 999 }, signal),
+    fetchAllPages<RawApartment>('/apartments', {}, signal),
     api.get<unknown>('/messages/staircases', undefined, signal),
   ]);
-  return { apartments: listOf<RawApartment>(apartments), staircases: listOf<RawStaircase>(staircases) };
+  return { apartments: apartments.rows, staircases: listOf<RawStaircase>(staircases) };
 }

@@ -1,5 +1,5 @@
 // Application context: the signed-in user, the user's associations and apartments, and the current ones.
-import { api, session, sessionExpiredListeners } from './service';
+import { api, fetchAllPages, session, sessionExpiredListeners } from './service';
 import { createStore, useStore } from './store';
 
 export interface UserRecord {
@@ -146,7 +146,8 @@ export const appContext = {
     const seq = ++apartmentsSeq;
     let apartments: ApartmentOption[] = [];
     try {
-      apartments = parseApartments(await api.get('/apartments', { per_page: 999 }));
+      // Every page: an association with more units than one page holds must still list them all.
+      apartments = parseApartments((await fetchAllPages<unknown>('/apartments')).rows);
     } catch {
       apartments = [];
     }
