@@ -1,0 +1,393 @@
+// The entry form of a provider invoice: the fields in order, net/VAT/total both ways, the live
+// duplicate check, a new column from the form, the distribution options, every check at once, and the
+// save with the service's refusals shown where they belong. A failed save keeps everything typed.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { ApiError } from '../../core/api';
+import { MONTH_NAMES } from '../../core/format';
+import { Button, DateField, Dialog, Field, Input, MoneyField, Select } from '../../core/toolkit';
+import { METHOD_CODES, methodLabel, methodNeedsMeter, type MethodCode } from '../_distribution-shared/methods';
+import type { CatalogueState } from '../_distribution-shared/useCatalogue';
+import {
+  distributionBody,
+  distributionChecks,
+  distributionFromInvoice,
+  EMPTY_DISTRIBUTION,
+  isDistributionKey,
+  pruneExclusions,
+  splitSumOk,
+  type DistributionDraft,
+} from './distribution.logic';
+import { DistributionOptions } from './DistributionOptions';
+import {
+  checkDuplicates,
+  createColumn,
+  createInvoice,
+  updateInvoice,
+  type ColumnOption,
+  type Option,
+} from './providerInvoices.data';
+import {
+  draftFromInvoice,
+  duplicateLine,
+  duplicatesTitle,
+  invoiceBody,
+  invoiceChecks,
+  newDraft,
+  VAT_RATES,
+  vatText,
+  withIssueDate,
+  withNet,
+  withRate,
+  withTotal,
+  type Duplicate,
+  type FieldErrors,
+  type InvoiceDraft,
+  type RawInvoice,
+  type RegisterPeriod,
+} from './providerInvoices.logic';
+
+export interface InvoiceFormProps {
+  invoice: RawInvoice | null;
+  period: RegisterPeriod;
+  providers: readonly Option[];
+  columns: readonly ColumnOption[];
+  utilityTypes: readonly Option[];
+  canConfigure: boolean;
+  catalogue: CatalogueState;
+  onRetryCatalogue: () => void;
+  onColumnCreated: (column: ColumnOption) => void;
+  onClose: () => void;
+  onSaved: (id: string, title: string) => void;
+  onToast: (tone: 'ok' | 'error', title: string, text?: string, error?: unknown) => void;
+}
+
+const SAVE_FAILED = 'Factura nu a putut fi salvată.';
+
+function firstMessages(error: ApiError): FieldErrors {
+  const out: FieldErrors = {};
+  for (const [k, v] of Object.entries(error.fieldErrors)) if (v[0]) out[k] = v[0];
+  return out;
+}
+
+export function InvoiceForm(props: InvoiceFormProps) {
+  const { invoice, catalogue } = props;
+  const editing = invoice !== null;
+  const [draft, setDraft] = useState<InvoiceDraft>(() => (invoice ? draftFromInvoice(invoice) : newDraft(props.period)));
+  const [dist, setDist] = useState<DistributionDraft>(() => (invoice ? distributionFromInvoice(invoice) : EMPTY_DISTRIBUTION));
+  const [sectionOpen, setSectionOpen] = useState(false);
+  const [errors, setErrors] = useState<FieldErrors>({});
+  const [topMessage, setTopMessage] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [duplicates, setDuplicates] = useState<Duplicate[]>([]);
+  const [checking, setChecking] = useState(false);
+  const [conflict, setConflict] = useState<Duplicate[] | null>(null);
+  const [newColumn, setNewColumn] = useState<{ name: string; method: MethodCode; utility: string; error: string | null; busy: boolean } | null>(null);
+  const duplicateSeq = useRef(0);
+  const pruned = useRef(false);
+
+  // Stored exclusions are pruned once against the stored staircases when the catalogue first arrives.
+  useEffect(() => {
+    if (!editing || pruned.current || catalogue.status !== 'ready') return;
+    pruned.current = true;
+    setDist((d) => ({ ...d, excluded: pruneExclusions(d.excluded, d.staircaseIds, catalogue.apartments) }));
+  }, [catalogue, editing]);
+
+  const runDuplicateCheck = useCallback(
+    (d: InvoiceDraft) => {
+      if (!d.providerId || !d.number.trim()) {
+        setDuplicates([]);
+        return;
+      }
+      const seq = ++duplicateSeq.current;
+      setChecking(true);
+      void checkDuplicates({
+        provider_id: d.providerId,
+        invoice_number: d.number.trim(),
+        amount_total: d.total,
+        issue_date: d.issueDate,
+        exclude_id: invoice ? String(invoice.id) : undefined,
+      }).then((found) => {
+        if (seq !== duplicateSeq.current) return;
+        setChecking(false);
+        setDuplicates(found);
+      });
+    },
+    [invoice],
+  );
+
+  const update = (next: InvoiceDraft, recheck = false) => {
+    setDraft(next);
+    if (recheck) runDuplicateCheck(next);
+  };
+
+  const close = () => {
+    if (!saving) props.onClose();
+  };
+
+  const splitBlocked = !editing && dist.splitOn && !splitSumOk(dist.splits);
+
+  const save = async () => {
+    if (saving || splitBlocked) return;
+    const found = { ...invoiceChecks(draft), ...distributionChecks(dist, !editing) };
+    setErrors(found);
+    if (Object.keys(found).length > 0) {
+      setTopMessage(null);
+      if (Object.keys(found).some(isDistributionKey)) setSectionOpen(true);
+      return;
+    }
+    const body: Record<string, unknown> = {
+      ...invoiceBody(draft),
+      ...distributionBody(dist, { apartments: catalogue.status === 'ready' ? catalogue.apartments : null, creating: !editing }),
+    };
+    if (conflict) body.force_duplicate = true;
+    setSaving(true);
+    setTopMessage(null);
+    try {
+      if (invoice) {
+        await updateInvoice(String(invoice.id), body);
+        props.onSaved(String(invoice.id), 'Factura furnizorului a fost actualizată.');
+      } else {
+        const answer = await createInvoice(body);
+        if (Array.isArray(answer)) props.onSaved(String(answer[0]?.id ?? ''), `Factura a fost împărțită în ${answer.length} înregistrări.`);
+        else props.onSaved(String(answer?.id ?? ''), 'Factura furnizorului a fost înregistrată.');
+      }
+    } catch (error) {
+      if (error instanceof ApiError && error.status === 422) {
+        const fields = firstMessages(error);
+        setErrors(fields);
+        setTopMessage(error.message);
+        if (Object.keys(fields).some(isDistributionKey)) setSectionOpen(true);
+      } else if (error instanceof ApiError && error.status === 409) {
+        const data = (error.body as { data?: { duplicates?: Duplicate[] } } | null)?.data;
+        setConflict(Array.isArray(data?.duplicates) ? data.duplicates : []);
+        setTopMessage(error.message);
+      } else {
+        setTopMessage(error instanceof ApiError ? error.message : SAVE_FAILED);
+      }
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const createNewColumn = async () => {
+    if (!newColumn || newColumn.busy) return;
+    const name = newColumn.name.trim();
+    if (!name) {
+      setNewColumn({ ...newColumn, error: 'Scrie numele categoriei.' });
+      return;
+    }
+    if (methodNeedsMeter(newColumn.method) && !newColumn.utility) {
+      setNewColumn({ ...newColumn, error: 'Alege tipul de contor — fără el, repartizarea pe consum sau pe număr de contoare nu are ce citi.' });
+      return;
+    }
+    setNewColumn({ ...newColumn, busy: true, error: null });
+    try {
+      const answer = await createColumn({ name, distribution_method: newColumn.method, utility_type_id: newColumn.utility || null });
+      if (answer?.id === undefined || answer?.id === null) throw new Error('no id');
+      const column = { id: String(answer.id), name: String(answer.name ?? name), method: newColumn.method };
+      props.onColumnCreated(column);
+      update({ ...draft, categoryId: column.id });
+      setNewColumn(null);
+      props.onToast('ok', 'Categoria a fost creată.', column.name);
+    } catch (error) {
+      setNewColumn((c) => (c ? { ...c, busy: false } : c));
+      props.onToast('error', 'Categoria nu a putut fi creată', undefined, error);
+    }
+  };
+
+  const thisYear = new Date().getFullYear();
+  const years: string[] = [];
+  for (let y = thisYear + 1; y >= 2020; y -= 1) years.push(String(y));
+  if (draft.year && !years.includes(draft.year)) years.push(draft.year);
+  const vat = vatText(draft);
+  const saveLabel = conflict ? 'Salvează oricum' : editing ? 'Salvează modificările' : 'Salvează factura';
+
+  return (
+    <Dialog
+      open
+      onClose={close}
+      width={760}
+      closeOnBackdrop={false}
+      title={editing ? 'Editează factura' : 'Adaugă o factură de furnizor'}
+      subtitle={editing ? invoice.invoice_number ?? '' : 'Perioada de consum e luna pentru care se repartizează cheltuiala.'}
+      onSubmit={() => void save()}
+      footer={
+        <>
+          <Button onClick={close} disabled={saving}>Renunță</Button>
+          <Button
+            variant="primary"
+            type="submit"
+            loading={saving}
+            disabled={saving || splitBlocked}
+            title={splitBlocked ? 'Procentele împărțirii trebuie să însumeze 100.' : undefined}
+          >
+            {saveLabel}
+          </Button>
+        </>
+      }
+    >
+      <div className="pi-form">
+        {topMessage && <p className="pi-error pi-form__top" role="alert">{topMessage}</p>}
+        {conflict && (
+          <div className="pi-duplicates pi-duplicates--conflict" role="alert">
+            {conflict.map((d, i) => <div key={i}>{duplicateLine(d)}</div>)}
+            <p>Dacă e într-adevăr o factură nouă, apasă din nou „Salvează oricum”.</p>
+          </div>
+        )}
+        <div className="pi-grid2">
+          <Field label="Furnizor" required error={errors.provider_id}>
+            <Select
+              value={draft.providerId}
+              onChange={(providerId) => update({ ...draft, providerId }, true)}
+              options={props.providers.map((p) => ({ value: p.id, label: p.name }))}
+              placeholder="Alege furnizorul"
+              disabled={saving}
+            />
+          </Field>
+          <Field label="Categorie de cheltuieli" required error={errors.expense_category_id}>
+            <Select
+              value={draft.categoryId}
+              onChange={(categoryId) => update({ ...draft, categoryId })}
+              options={props.columns.map((c) => ({ value: c.id, label: c.name }))}
+              placeholder="Alege categoria"
+              disabled={saving}
+            />
+          </Field>
+        </div>
+        {props.canConfigure && !newColumn && (
+          <button type="button" className="pi-link" onClick={() => setNewColumn({ name: '', method: 'per_apartment', utility: '', error: null, busy: false })}>
+            + Categorie nouă
+          </button>
+        )}
+        {newColumn && (
+          <div className="pi-newcol">
+            <Input
+              value={newColumn.name}
+              maxLength={255}
+              placeholder="Numele categoriei, ex. Interfon"
+              aria-label="Numele categoriei"
+              onChange={(e) => setNewColumn({ ...newColumn, name: e.target.value, error: null })}
+              onKeyDown={(e) => {
+                if (e.key === 'Enter') {
+                  e.preventDefault();
+                  void createNewColumn();
+                }
+              }}
+            />
+            <Select
+              value={newColumn.method}
+              onChange={(m) => setNewColumn({ ...newColumn, method: m as MethodCode, error: null })}
+              options={METHOD_CODES.map((m) => ({ value: m, label: methodLabel(m, 'distribution') }))}
+              aria-label="Metoda categoriei"
+            />
+            {methodNeedsMeter(newColumn.method) && (
+              <Select
+                value={newColumn.utility}
+                onChange={(utility) => setNewColumn({ ...newColumn, utility, error: null })}
+                options={props.utilityTypes.map((u) => ({ value: u.id, label: u.name }))}
+                placeholder="Alege tipul de contor"
+                aria-label="Tipul de contor"
+              />
+            )}
+            <Button size="sm" variant="primary" loading={newColumn.busy} disabled={newColumn.busy} onClick={() => void createNewColumn()}>Creează categoria</Button>
+            <Button size="sm" onClick={() => setNewColumn(null)} disabled={newColumn.busy}>Renunță</Button>
+            {newColumn.error && <p className="pi-error">{newColumn.error}</p>}
+          </div>
+        )}
+        <Field
+          label="Serie și număr factură"
+          required
+          error={errors.invoice_number}
+          hint={checking ? 'Verific dacă există deja…' : 'Seria și numărul se scriu împreună, cum apar pe factură.'}
+        >
+          <Input
+            value={draft.number}
+            maxLength={50}
+            placeholder="ex. TEB 7 160173"
+            disabled={saving}
+            onChange={(e) => update({ ...draft, number: e.target.value })}
+            onBlur={() => runDuplicateCheck(draft)}
+          />
+        </Field>
+        {duplicates.length > 0 && !conflict && (
+          <div className="pi-duplicates" role="status">
+            <strong>{duplicatesTitle(duplicates.length)}</strong>
+            {duplicates.map((d, i) => <div key={i}>{duplicateLine(d)}</div>)}
+          </div>
+        )}
+        <div className="pi-grid2">
+          <Field label="Data emiterii" required error={errors.issue_date}>
+            <DateField value={draft.issueDate} disabled={saving} onChange={(v) => update(withIssueDate(draft, v))} />
+          </Field>
+          <Field label="Data scadenței" hint="Opțional." error={errors.due_date}>
+            <DateField value={draft.dueDate} min={draft.issueDate || undefined} disabled={saving} onChange={(dueDate) => update({ ...draft, dueDate })} />
+          </Field>
+          <Field label="Luna de consum" required error={errors.month}>
+            <Select value={draft.month} onChange={(month) => update({ ...draft, month })} options={MONTH_NAMES.map((m, i) => ({ value: String(i + 1), label: m }))} disabled={saving} />
+          </Field>
+          <Field label="Anul de consum" required error={errors.year}>
+            <Select value={draft.year} onChange={(year) => update({ ...draft, year })} options={years.map((y) => ({ value: y, label: y }))} disabled={saving} />
+          </Field>
+          <Field label="Sumă fără TVA" error={errors.net_amount}>
+            <MoneyField
+              value={draft.net}
+              disabled={saving}
+              invalid={!!errors.net_amount}
+              onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, net: bad } }))}
+              onChange={(net) => update(withNet(draft, net), true)}
+            />
+          </Field>
+          <Field label="Cotă TVA">
+            <Select value={draft.vatRate} onChange={(rate) => update(withRate(draft, rate))} options={VAT_RATES.map((r) => ({ value: r, label: `${r}%` }))} disabled={saving} />
+          </Field>
+          <Field label="Total factură" required error={errors.amount_total} hint={vat ?? undefined}>
+            <MoneyField
+              value={draft.total}
+              disabled={saving}
+              invalid={!!errors.amount_total}
+              onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, total: bad } }))}
+              onChange={(total) => update(withTotal(draft, total), true)}
+            />
+          </Field>
+          <Field label="Deja plătit" hint="Lasă gol dacă nu s-a plătit nimic." error={errors.amount_paid}>
+            <MoneyField
+              value={draft.paid}
+              disabled={saving}
+              invalid={!!errors.amount_paid}
+              onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, paid: bad } }))}
+              onChange={(paid) => update({ ...draft, paid })}
+            />
+          </Field>
+        </div>
+        <DistributionOptions
+          draft={dist}
+          onChange={setDist}
+          catalogue={catalogue}
+          onRetryCatalogue={props.onRetryCatalogue}
+          columns={props.columns}
+          categoryId={draft.categoryId}
+          total={draft.total}
+          year={draft.year}
+          month={draft.month}
+          editing={editing}
+          errors={errors}
+          suggested={false}
+          open={sectionOpen}
+          onToggle={setSectionOpen}
+          disabled={saving}
+        />
+        <Field label="Observații" hint="Opțional. Rămân la factură și se văd în detalii.">
+          <textarea
+            className="pi-textarea"
+            value={draft.notes}
+            rows={3}
+            maxLength={5000}
+            placeholder="Ex.: plătită parțial, contestată, factură de regularizare…"
+            disabled={saving}
+            onChange={(e) => update({ ...draft, notes: e.target.value })}
+          />
+        </Field>
+      </div>
+    </Dialog>
+  );
+}
