@@ -304,15 +304,16 @@ export default function ProviderInvoices() {
     });
 
   const gridColumns: Column<InvoiceRow>[] = [
-    { key: 'provider', header: 'Furnizor', identity: true, grow: true, width: 200, sortValue: (r) => r.providerName, cell: (r) => r.providerName || '—', footer: 'Total afișat' },
-    { key: 'number', header: 'Număr factură', shortLabel: 'Număr', width: 150, sortValue: (r) => r.number, cell: (r) => r.number, priority: 'high' },
-    { key: 'category', header: 'Categorie', width: 170, sortValue: (r) => r.categoryName, cell: (r) => r.categoryName || '—', priority: 'normal' },
-    { key: 'period', header: 'Perioadă', width: 100, sortValue: (r) => r.periodKey, cell: (r) => r.periodLabel, priority: 'low' },
-    { key: 'issue', header: 'Dată emitere', shortLabel: 'Emitere', width: 110, sortValue: (r) => r.issueDate, cell: (r) => formatDate(r.issueDate), priority: 'low' },
+    { key: 'provider', header: 'Furnizor', identity: true, grow: true, width: 190, minWidth: 150, sortValue: (r) => r.providerName, cell: (r) => r.providerName || '—', footer: 'Total afișat' },
+    { key: 'number', header: 'Număr factură', shortLabel: 'Număr', width: 130, sample: 'TEB 3 160195', sortValue: (r) => r.number, cell: (r) => r.number, priority: 'high' },
+    { key: 'category', header: 'Categorie', width: 150, sortValue: (r) => r.categoryName, cell: (r) => r.categoryName || '—', priority: 'normal' },
+    { key: 'period', header: 'Perioadă', width: 90, sortValue: (r) => r.periodKey, cell: (r) => r.periodLabel, priority: 'low' },
+    { key: 'issue', header: 'Dată emitere', shortLabel: 'Emitere', width: 100, sample: '04.03.2026', sortValue: (r) => r.issueDate, cell: (r) => formatDate(r.issueDate), priority: 'low' },
     {
       key: 'due',
       header: 'Scadență',
-      width: 110,
+      width: 115,
+      sample: '04.03.2026 !',
       sortValue: (r) => r.dueDate,
       priority: 'normal',
       cell: (r) => (
@@ -324,10 +325,10 @@ export default function ProviderInvoices() {
         </span>
       ),
     },
-    { key: 'total', header: 'Total', headerTitle: 'Total facturat, în lei', numeric: true, width: 110, sortValue: (r) => r.total, cell: (r) => formatMoney(r.total), footer: formatMoney(figs.billed), descFirst: true },
-    { key: 'paid', header: 'Plătit', headerTitle: 'Achitat până acum, în lei', numeric: true, width: 110, sortValue: (r) => r.paid, cell: (r) => formatMoneyOrDash(r.paid), footer: formatMoneyOrDash(figs.paid), priority: 'low' },
-    { key: 'rest', header: 'Rest de plată', shortLabel: 'Rest', headerTitle: 'Rest de plată, în lei', numeric: true, width: 120, sortValue: (r) => r.rest, cell: (r) => formatMoneyOrDash(Math.max(0, r.rest)), footer: formatMoneyOrDash(figs.rest), priority: 'high' },
-    { key: 'state', header: 'Stare', width: 190, sortValue: (r) => r.state, cell: (r) => <Badge tone={r.tone}>{r.badge}</Badge>, priority: 'high' },
+    { key: 'total', header: 'Total', headerTitle: 'Total facturat, în lei', numeric: true, width: 100, sample: '99.999,99', sortValue: (r) => r.total, cell: (r) => formatMoney(r.total), footer: formatMoney(figs.billed), descFirst: true },
+    { key: 'paid', header: 'Plătit', headerTitle: 'Achitat până acum, în lei', numeric: true, width: 95, sample: '99.999,99', sortValue: (r) => r.paid, cell: (r) => formatMoneyOrDash(r.paid), footer: formatMoneyOrDash(figs.paid), priority: 'normal' },
+    { key: 'rest', header: 'Rest de plată', shortLabel: 'Rest', headerTitle: 'Rest de plată, în lei', numeric: true, width: 105, sample: '99.999,99', sortValue: (r) => r.rest, cell: (r) => formatMoneyOrDash(Math.max(0, r.rest)), footer: formatMoneyOrDash(figs.rest), priority: 'high' },
+    { key: 'state', header: 'Stare', width: 210, sample: 'Trimisă, neconfirmată · 99 z··', priority: 'high', sortValue: (r) => r.state, cell: (r) => <Badge tone={r.tone}>{r.badge}</Badge> },
   ];
 
   const label = periodLabel(period);
@@ -473,19 +474,17 @@ export default function ProviderInvoices() {
       <div className="pi-figures">
         <StatCard label="Total facturat" value={formatLeiRounded(figs.billed)} loading={rows === null} />
         <StatCard label="Total plătit" value={formatLeiRounded(figs.paid)} loading={rows === null} />
-        <StatCard
-          label="Rest de plată"
-          value={formatLeiRounded(figs.rest)}
-          loading={rows === null}
-          delta={figs.rest > 0.005 ? { label: 'de plătit', tone: 'warn' } : undefined}
-        />
-        <StatCard
-          label="Scadente"
-          value={invoicesCount(figs.overdueCount)}
-          loading={rows === null}
-          delta={figs.overdueCount > 0 ? { label: 'restante', tone: 'danger' } : undefined}
-          hint={figs.overdueCount > 0 ? `${formatLeiRounded(figs.overdueAmount)} restanți` : 'Nicio restanță'}
-        />
+        <div className={figs.rest > 0.005 ? 'pi-figure--warn' : undefined}>
+          <StatCard label="Rest de plată" value={formatLeiRounded(figs.rest)} loading={rows === null} />
+        </div>
+        <div className={figs.overdueCount > 0 ? 'pi-figure--danger' : undefined}>
+          <StatCard
+            label="Scadente"
+            value={invoicesCount(figs.overdueCount)}
+            loading={rows === null}
+            hint={figs.overdueCount > 0 ? `${formatLeiRounded(figs.overdueAmount)} restanți` : 'Nicio restanță'}
+          />
+        </div>
       </div>
       {rows !== null && <p className="pi-hint pi-scope">{scopeSentence(all.length, hasMore, filtered, period)}</p>}
 
