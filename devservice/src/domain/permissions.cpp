@@ -36,12 +36,15 @@ const Grant kGrants[] = {
     {"providers.invoices.pay", "WWR-RRRW-"},
     {"settings.manage", "WWWWRRWR-"},
     {"users.manage", "WW-------"},
+    {"payments.online_settings", "WW-------"},
     {"employees.view", "WWR-RR-W-"},
     {"accounting.close_period", "WW-----W-"},
     {"accounting.audit_period", "WWR-RWR--"},
     {"audit.view", "RRR-RRR--"},
     {"efactura.view", "WWR-RR-W-"},
     {"efactura.send", "WWR-RR-W-"},
+    // Creating a column from the invoice form: the roles that keep the invoices as writers.
+    {"billing.configure", "WW-----W-"},
 };
 
 }  // namespace
