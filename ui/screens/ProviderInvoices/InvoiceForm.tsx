@@ -115,10 +115,18 @@ export function InvoiceForm(props: InvoiceFormProps) {
     [invoice],
   );
 
-  const update = (next: InvoiceDraft, recheck = false) => {
-    setDraft(next);
-    if (recheck) runDuplicateCheck(next);
+  // Every change goes through the latest draft: a field's validity and its value may be reported in the
+  // same event, and neither may undo the other.
+  const [recheck, setRecheck] = useState(0);
+  const change = (fn: (d: InvoiceDraft) => InvoiceDraft, again = false) => {
+    setDraft(fn);
+    if (again) setRecheck((n) => n + 1);
   };
+  const latest = useRef(draft);
+  latest.current = draft;
+  useEffect(() => {
+    if (recheck > 0) runDuplicateCheck(latest.current);
+  }, [recheck, runDuplicateCheck]);
 
   const close = () => {
     if (!saving) props.onClose();
@@ -186,7 +194,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
       if (answer?.id === undefined || answer?.id === null) throw new Error('no id');
       const column = { id: String(answer.id), name: String(answer.name ?? name), method: newColumn.method };
       props.onColumnCreated(column);
-      update({ ...draft, categoryId: column.id });
+      change((d) => ({ ...d, categoryId: column.id }));
       setNewColumn(null);
       props.onToast('ok', 'Categoria a fost creată.', column.name);
     } catch (error) {
@@ -238,7 +246,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
           <Field label="Furnizor" required error={errors.provider_id}>
             <Select
               value={draft.providerId}
-              onChange={(providerId) => update({ ...draft, providerId }, true)}
+              onChange={(providerId) => change((d) => ({ ...d, providerId }), true)}
               options={props.providers.map((p) => ({ value: p.id, label: p.name }))}
               placeholder="Alege furnizorul"
               disabled={saving}
@@ -247,7 +255,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
           <Field label="Categorie de cheltuieli" required error={errors.expense_category_id}>
             <Select
               value={draft.categoryId}
-              onChange={(categoryId) => update({ ...draft, categoryId })}
+              onChange={(categoryId) => change((d) => ({ ...d, categoryId }))}
               options={props.columns.map((c) => ({ value: c.id, label: c.name }))}
               placeholder="Alege categoria"
               disabled={saving}
@@ -305,8 +313,11 @@ export function InvoiceForm(props: InvoiceFormProps) {
             maxLength={50}
             placeholder="ex. TEB 7 160173"
             disabled={saving}
-            onChange={(e) => update({ ...draft, number: e.target.value })}
-            onBlur={() => runDuplicateCheck(draft)}
+            onChange={(e) => {
+              const number = e.target.value;
+              change((d) => ({ ...d, number }));
+            }}
+            onBlur={() => setRecheck((n) => n + 1)}
           />
         </Field>
         {duplicates.length > 0 && !conflict && (
@@ -317,16 +328,16 @@ export function InvoiceForm(props: InvoiceFormProps) {
         )}
         <div className="pi-grid2">
           <Field label="Data emiterii" required error={errors.issue_date}>
-            <DateField value={draft.issueDate} disabled={saving} onChange={(v) => update(withIssueDate(draft, v))} />
+            <DateField value={draft.issueDate} disabled={saving} onChange={(v) => change((d) => withIssueDate(d, v))} />
           </Field>
           <Field label="Data scadenței" hint="Opțional." error={errors.due_date}>
-            <DateField value={draft.dueDate} min={draft.issueDate || undefined} disabled={saving} onChange={(dueDate) => update({ ...draft, dueDate })} />
+            <DateField value={draft.dueDate} min={draft.issueDate || undefined} disabled={saving} onChange={(dueDate) => change((d) => ({ ...d, dueDate }))} />
           </Field>
           <Field label="Luna de consum" required error={errors.month}>
-            <Select value={draft.month} onChange={(month) => update({ ...draft, month })} options={MONTH_NAMES.map((m, i) => ({ value: String(i + 1), label: m }))} disabled={saving} />
+            <Select value={draft.month} onChange={(month) => change((d) => ({ ...d, month }))} options={MONTH_NAMES.map((m, i) => ({ value: String(i + 1), label: m }))} disabled={saving} />
           </Field>
           <Field label="Anul de consum" required error={errors.year}>
-            <Select value={draft.year} onChange={(year) => update({ ...draft, year })} options={years.map((y) => ({ value: y, label: y }))} disabled={saving} />
+            <Select value={draft.year} onChange={(year) => change((d) => ({ ...d, year }))} options={years.map((y) => ({ value: y, label: y }))} disabled={saving} />
           </Field>
           <Field label="Sumă fără TVA" error={errors.net_amount}>
             <MoneyField
@@ -334,11 +345,11 @@ export function InvoiceForm(props: InvoiceFormProps) {
               disabled={saving}
               invalid={!!errors.net_amount}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, net: bad } }))}
-              onChange={(net) => update(withNet(draft, net), true)}
+              onChange={(net) => change((d) => withNet(d, net), true)}
             />
           </Field>
           <Field label="Cotă TVA">
-            <Select value={draft.vatRate} onChange={(rate) => update(withRate(draft, rate))} options={VAT_RATES.map((r) => ({ value: r, label: `${r}%` }))} disabled={saving} />
+            <Select value={draft.vatRate} onChange={(rate) => change((d) => withRate(d, rate))} options={VAT_RATES.map((r) => ({ value: r, label: `${r}%` }))} disabled={saving} />
           </Field>
           <Field label="Total factură" required error={errors.amount_total} hint={vat ?? undefined}>
             <MoneyField
@@ -346,7 +357,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
               disabled={saving}
               invalid={!!errors.amount_total}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, total: bad } }))}
-              onChange={(total) => update(withTotal(draft, total), true)}
+              onChange={(total) => change((d) => withTotal(d, total), true)}
             />
           </Field>
           <Field label="Deja plătit" hint="Lasă gol dacă nu s-a plătit nimic." error={errors.amount_paid}>
@@ -355,7 +366,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
               disabled={saving}
               invalid={!!errors.amount_paid}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, paid: bad } }))}
-              onChange={(paid) => update({ ...draft, paid })}
+              onChange={(paid) => change((d) => ({ ...d, paid }))}
             />
           </Field>
         </div>
@@ -384,7 +395,10 @@ export function InvoiceForm(props: InvoiceFormProps) {
             maxLength={5000}
             placeholder="Ex.: plătită parțial, contestată, factură de regularizare…"
             disabled={saving}
-            onChange={(e) => update({ ...draft, notes: e.target.value })}
+            onChange={(e) => {
+              const notes = e.target.value;
+              change((d) => ({ ...d, notes }));
+            }}
           />
         </Field>
       </div>

@@ -258,7 +258,7 @@ export default function ProviderInvoices() {
     try {
       const fresh = await fetchInvoice(id);
       setDetail(fresh);
-      setRows((list) => (list ?? []).map((r) => (String(r.id) === String(fresh.id) ? fresh : r)));
+      setRows((list) => (list ? list.map((r) => (String(r.id) === String(fresh.id) ? fresh : r)) : list));
     } catch (err) {
       toast.error(err);
     }
