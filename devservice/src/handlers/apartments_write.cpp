@@ -12,6 +12,7 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "store/apartments_write_repository.h"
+#include "store/apartment_parameters_repository.h"
 #include "store/tenants_repository.h"
 #include "store/users_repository.h"
 
@@ -156,9 +157,13 @@ Reply update_apartment(Service& service, const Request& req) {
   auto access = http::require_tenant(service, req, caller);
   require_writer(access);
   auto a = load(service, access, path_id(req));
+  const auto before = a;
   Fields f(req);
   apply(f, a, service, access, false);
   store::ApartmentsWriteRepository(service.db()).update(a);
+  // The share and the total surface are also dated apartment parameters: the edit counts from today.
+  store::ApartmentParametersRepository(service.db())
+      .follow_register(before, a, domain::bucharest_date(service.clock().now()), caller.user.id, service.clock().now());
   return {200, {{"data", apartment_json(load(service, access, a.id))}}};
 }
 
@@ -183,6 +188,10 @@ Reply declare_persons(Service& service, const Request& req) {
   body.throw_if_errors();
   store::ApartmentsWriteRepository(service.db())
       .declare_persons(access.tenant.id, a.id, current_period(service), *count, service.clock().now());
+  // The declared persons are a dated parameter too, valid from the first day of the declared month.
+  store::ApartmentParametersRepository(service.db())
+      .follow_declaration(access.tenant.id, a.id, a.person_count, *count, current_period(service) + "-01",
+                          domain::bucharest_date(service.clock().now()), service.clock().now());
   return {201, {{"data", {{"apartment_id", a.id}, {"persons_count", *count}, {"period", current_period(service)}}}}};
 }
 

@@ -9,6 +9,7 @@
 #include "http/body.h"
 #include "store/apartments_repository.h"
 #include "store/invitations_repository.h"
+#include "store/members_repository.h"
 #include "store/tenants_repository.h"
 #include "store/users_repository.h"
 
@@ -40,12 +41,13 @@ void join(Service& service, const store::InvitationRow& inv, const store::UserRo
   auto now = service.clock().now();
   store::TenantsRepository tenants(service.db());
   if (!tenants.role_of(user.id, inv.tenant_id)) tenants.set_membership(user.id, inv.tenant_id, inv.role, now);
-  if (inv.apartment_id) {
+  // Every apartment the invitation names (the invitation page shows the first).
+  for (auto apartment_id : store::MembersRepository(service.db()).invitation_apartment_ids(inv.id)) {
     store::ApartmentsRepository apartments(service.db());
-    apartments.link_user(*inv.apartment_id, user.id);
-    if (!apartments.find(inv.tenant_id, *inv.apartment_id, user.id)) {
+    apartments.link_user(apartment_id, user.id);
+    if (!apartments.find(inv.tenant_id, apartment_id, user.id)) {
       store::ResidentRow r;
-      r.apartment_id = *inv.apartment_id;
+      r.apartment_id = apartment_id;
       r.user_id = user.id;
       r.first_name = user.name;
       r.email = user.email;

@@ -7,6 +7,7 @@
 
 #include "app/service.h"
 #include "handlers/handlers.h"
+#include "handlers/config_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
@@ -192,6 +193,44 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/invoice-intake/counters", api(svc, h::invoice_intake_counters));
   s.Get(v1 + "/provider-payments/unconfirmed", api(svc, h::unconfirmed_provider_payments));
   s.Post(v1 + R"(/provider-payments/(\d+)/cancel-sent)", api(svc, h::cancel_sent_provider_payment));
+
+  // The association's configuration: members and pending changes, the association's record and
+  // settings, bank accounts, card payments, payment documents, funds, apartment parameters and areas.
+  s.Get(v1 + "/tenant-users", api(svc, h::list_tenant_users));
+  s.Post(v1 + "/tenant-users", api(svc, h::invite_tenant_user));
+  s.Put(v1 + R"(/tenant-users/(\d+)/role)", api(svc, h::change_tenant_user_role));
+  s.Delete(v1 + R"(/tenant-users/(\d+))", api(svc, h::remove_tenant_user));
+  s.Get(v1 + "/tenant-invitations", api(svc, h::list_tenant_invitations));
+  s.Post(v1 + R"(/tenant-invitations/(\d+)/confirm)", api(svc, h::confirm_tenant_invitation));
+  s.Post(v1 + R"(/tenant-invitations/(\d+)/resend)", api(svc, h::resend_tenant_invitation));
+  s.Delete(v1 + R"(/tenant-invitations/(\d+))", api(svc, h::cancel_tenant_invitation));
+  s.Get(v1 + "/tenant-role-changes", api(svc, h::list_tenant_role_changes));
+  s.Post(v1 + R"(/tenant-role-changes/(\d+)/confirm)", api(svc, h::confirm_tenant_role_change));
+  s.Delete(v1 + R"(/tenant-role-changes/(\d+))", api(svc, h::cancel_tenant_role_change));
+  s.Get(v1 + R"(/tenants/(\d+))", api(svc, h::show_association));
+  s.Put(v1 + R"(/tenants/(\d+))", api(svc, h::update_association));
+  s.Post(v1 + "/anaf/lookup", api(svc, h::anaf_lookup));
+  s.Get(v1 + "/bank-accounts", api(svc, h::list_bank_accounts));
+  s.Post(v1 + "/bank-accounts", api(svc, h::create_bank_account));
+  s.Put(v1 + R"(/bank-accounts/(\d+))", api(svc, h::update_bank_account));
+  s.Get(v1 + "/payments/online-config", api(svc, h::show_online_payments));
+  s.Put(v1 + "/payments/online-config", api(svc, h::update_online_payments));
+  s.Post(v1 + "/payments/online-config/verify", api(svc, h::verify_online_payments));
+  s.Post(v1 + "/payments/online-config/enable", api(svc, h::enable_online_payments));
+  s.Post(v1 + "/payments/online-config/disable", api(svc, h::disable_online_payments));
+  s.Get(v1 + "/payment-confirmations/settings", api(svc, h::payment_confirmation_settings));
+  s.Get(v1 + "/payment-confirmations", api(svc, h::list_payment_confirmations));
+  s.Get(v1 + R"(/payment-confirmations/(\d+)/pdf)", page(svc, h::payment_confirmation_pdf));
+  s.Get(v1 + "/funds/settings", api(svc, h::show_funds_settings));
+  s.Put(v1 + "/funds/settings", api(svc, h::update_funds_settings));
+  s.Get(v1 + "/apartment-parameters", api(svc, h::list_apartment_parameters));
+  s.Put(v1 + "/apartment-parameters", api(svc, h::save_apartment_parameters));
+  s.Get(v1 + R"(/apartments/(\d+)/parameters/history)", api(svc, h::apartment_parameter_history));
+  s.Get(v1 + "/apartment-groups", api(svc, h::list_apartment_groups));
+  s.Post(v1 + "/apartment-groups", api(svc, h::create_apartment_group));
+  s.Put(v1 + R"(/apartment-groups/(\d+))", api(svc, h::update_apartment_group));
+  s.Delete(v1 + R"(/apartment-groups/(\d+))", api(svc, h::delete_apartment_group));
+  s.Get(v1 + "/distribution/overview", api(svc, h::distribution_overview));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/tokens.h"
+#include "seed/config_seed.h"
 #include "seed/invoices_seed.h"
 #include "seed/notifications_seed.h"
 #include "seed/registry_seed.h"
@@ -229,6 +230,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   }
   seed_registry(db, demo.id, today);
   seed_registry(db, villa.id, today);
+  seed_association_config(db, demo.id, villa.id, now, settings.mail_domain);
   seed_invoices(db, demo.id, now, true);
   seed_invoices(db, villa.id, now, false);
   seed_notifications(db, demo.id, now);

@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/config_migrations.h"
 #include "store/profile_migrations.h"
 #include "store/registry_migrations.h"
 #include "store/invoices_migrations.h"
@@ -147,6 +148,9 @@ CREATE TABLE invitations (
     kProfileNotificationsMigration,
     // 7: providers, their invoices, payments sent to them and the audit log.
     kProviderInvoicesMigration,
+    // 8: members' pending changes, the association's record and settings, bank accounts, card-payment
+    // keys, payment confirmations, dated apartment parameters and areas.
+    kAssociationConfigMigration,
 };
 
 }  // namespace
