@@ -1,6 +1,5 @@
 #include "handlers/provider_invoice_json.h"
 
-#include <cstdio>
 
 #include "domain/clock.h"
 #include "domain/distribution.h"
@@ -26,12 +25,9 @@ std::int64_t day_number(const std::string& date) {
 }  // namespace
 
 json lei(std::int64_t bani) {
-  // Printed from the whole bani, so 0.1 + 0.2 artefacts never reach the answer.
-  char buf[40];
-  const std::int64_t magnitude = bani < 0 ? -bani : bani;
-  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", bani < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                static_cast<long long>(magnitude % 100));
-  return json::parse(buf);
+  // Dividing whole bani by 100 gives the double nearest the decimal amount, and the answer prints the
+  // shortest text that reads back as that double: exactly the two decimals, never a binary artefact.
+  return static_cast<double>(bani) / 100.0;
 }
 
 json provider_invoice_json(const store::ProviderInvoiceRow& r, const InvoiceJsonContext& ctx) {
