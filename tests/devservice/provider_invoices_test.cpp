@@ -1,7 +1,10 @@
 // Provider invoices over a real socket, on a six-unit fixture (the small association, reshaped to round
 // numbers): the distribution preview per method, split and multi-month records, duplicates, the form's
 // checks, PUT keeping and clearing members, refusals, and the payments sent to providers.
+#include <fstream>
 #include <numeric>
+#include <sstream>
+#include <tuple>
 
 #include "service_fixture.h"
 #include "store/database.h"
@@ -382,6 +385,110 @@ TEST_F(ProviderInvoicesTest, SentPaymentsWaitForTheBankAndCancellingIsAudited) {
   ASSERT_EQ(created.status, 201);
   EXPECT_EQ(created.body["data"]["iban"], "RO49AAAA1B31007593840000");
   EXPECT_EQ(api("POST", "/providers", {{"name", "  "}}, token, "1").status, 422);
+}
+
+}  // namespace
+}  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+class InvoiceDocumentsTest : public ServiceTest {
+ protected:
+  Answer upload(const std::string& path, const std::string& field, const std::string& name, const std::string& bytes,
+                const std::string& token) {
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers = {{"Authorization", "Bearer " + token}, {"X-Tenant-ID", "1"}, {"Accept", "application/json"}};
+    httplib::MultipartFormDataItems items = {{field, bytes, name, "application/octet-stream"}};
+    auto r = client.Post(("/api/v1" + path).c_str(), headers, items);
+    Answer a;
+    if (!r) return a;
+    a.status = r->status;
+    a.body = json::parse(r->body, nullptr, false);
+    return a;
+  }
+
+  static std::string sample(const std::string& name) {
+    std::ifstream in(std::string(DV_SAMPLES_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(InvoiceDocumentsTest, ReadsTheLabelledFieldsOfTextPdfsAndSaysSoOtherwise) {
+  auto token = sign_in("demo.admin");
+  auto two = upload("/provider-invoices/upload-ocr", "file", "facturi-termoenergetica.pdf",
+                    sample("facturi-termoenergetica.pdf"), token);
+  ASSERT_EQ(two.status, 200) << two.body.dump();
+  const auto& d = two.body["data"];
+  EXPECT_TRUE(d["ocr_error"].is_null());
+  ASSERT_EQ(d["ocr_data"]["invoices"].size(), 2u);
+  const auto& first = d["ocr_data"]["invoices"][0];
+  EXPECT_EQ(first["invoice_number"], "TEB 4 160310");
+  EXPECT_EQ(first["amount_total"], "8.912,33 lei");
+  EXPECT_EQ(first["issue_date"], "04.04.2026");
+  EXPECT_EQ(first["period"], "03/2026");
+  EXPECT_TRUE(first["matched_provider_id"].is_number()) << "matched by fiscal code";
+  EXPECT_TRUE(first["matched_category_id"].is_number()) << "the column of the provider's last invoice";
+  EXPECT_EQ(first["iban_mismatch"], false);
+  EXPECT_EQ(d["ocr_data"]["invoices"][1]["iban_mismatch"], true);
+
+  // An image or a PDF without text keeps the file and says the reading failed.
+  auto photo = upload("/provider-invoices/upload-ocr", "file", "poza.jpg", std::string(2048, '\xff'), token);
+  ASSERT_EQ(photo.status, 200);
+  EXPECT_TRUE(photo.body["data"]["ocr_error"].is_string());
+  EXPECT_TRUE(photo.body["data"]["file_path"].is_string());
+
+  for (auto [name, bytes, message] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"factura.docx", "x", "Alege un fișier PDF, JPG, PNG sau WebP."},
+           {"gol.pdf", "", "Fișierul e gol."},
+           {"mare.PDF", std::string(20 * 1024 * 1024 + 1, 'a'), "Fișierul are 20,0 MB; limita e 20 MB."}}) {
+    auto a = upload("/provider-invoices/upload-ocr", "file", name, bytes, token);
+    EXPECT_EQ(a.status, 422) << name;
+    EXPECT_EQ(a.body["errors"]["file"][0], message) << name;
+  }
+}
+
+TEST_F(InvoiceDocumentsTest, DocumentsOpenThroughShortLivedSignedLinksWithoutTheToken) {
+  auto token = sign_in("demo.admin");
+  const auto pdf = sample("factura-apa-nova.pdf");
+  auto read = upload("/provider-invoices/upload-ocr", "file", "factura apa (martie).pdf", pdf, token);
+  const auto path = read.body["data"]["file_path"].get<std::string>();
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), "factura_apa__martie_.pdf");
+
+  const auto providers = api("GET", "/providers", nullptr, token, "1").body;
+  const auto columns = api("GET", "/expense-categories", nullptr, token, "1").body;
+  json body = {{"provider_id", providers["data"][0]["id"]}, {"expense_category_id", columns["data"][1]["id"]},
+               {"invoice_number", "ANB 4 160301"}, {"year", 2026}, {"month", 3}, {"issue_date", "2026-04-04"},
+               {"amount_total", 3512.40}, {"document_path", path}};
+  auto created = api("POST", "/provider-invoices", body, token, "1");
+  ASSERT_EQ(created.status, 201) << created.body.dump();
+  const auto url = created.body["data"]["document_url"].get<std::string>();
+  EXPECT_EQ(url.find("Bearer"), std::string::npos);
+  EXPECT_EQ(url.find(token), std::string::npos);
+  const auto local = url.substr(url.find("/api/v1"));
+  auto file = request("GET", local);
+  EXPECT_EQ(file.status, 200);
+  auto tampered = local;
+  tampered.replace(tampered.find("tenant=1"), 8, "tenant=2");
+  EXPECT_EQ(request("GET", tampered).status, 403);
+  // Eleven minutes later the link has lapsed.
+  request("POST", "/__test/clock", {{"now", "2026-03-16T10:11:00+02:00"}});
+  EXPECT_EQ(request("GET", local).status, 403);
+
+  auto bad = body;
+  bad["invoice_number"] = "ANB 4 160302";
+  bad["document_path"] = "facturi/../../etc/passwd";
+  EXPECT_EQ(api("POST", "/provider-invoices", bad, token, "1").body["errors"]["document_path"][0],
+            "Documentul încărcat nu mai există; încarcă-l din nou.");
+
+  // Attaching replaces the document; the committee only reads.
+  const auto id = created.body["data"]["id"].dump();
+  auto attached = upload("/provider-invoices/" + id + "/document", "document", "scan.png", "\x89PNG....", token);
+  ASSERT_EQ(attached.status, 200) << attached.body.dump();
+  EXPECT_NE(attached.body["data"]["document_path"], path);
+  EXPECT_EQ(upload("/provider-invoices/" + id + "/document", "document", "scan.png", "x", sign_in("demo.comitet")).status, 403);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Provider invoices end to end: an invoice recorded with its preview and read back, an exclusion
 // removed on edit, deletion; the empty form's messages; a duplicate saved only on the second ask; a
-// three-line split and a three-month spread adding up; a committee member who only reads.
-import { test, expect, SERVICE_NOW, DEMO_TENANT_ID, type Service } from './fixtures';
+// three-line split and a three-month spread adding up; a scanned document with two invoices; a committee
+// member who only reads.
+import { test, expect, SERVICE_NOW, DEMO_TENANT_ID, REPO_ROOT, type Service } from './fixtures';
 import type { Page } from '@playwright/test';
+import path from 'node:path';
 
 test.use({ viewport: { width: 1440, height: 900 } });
 
@@ -140,6 +142,27 @@ test('a three-line split and a three-month spread add up to the total', async ({
   const spread = (await invoices(service)).find((i) => i.invoice_number === 'CRV 9 000001')!;
   expect(spread.monthly_distribution_amount).toBe(333.33);
   expect(spread.distribution_schedule.map((m: { amount: number }) => m.amount)).toEqual([333.33, 333.33, 333.34]);
+});
+
+test('a document holding two invoices fills the form twice and stays attached', async ({ page, signIn, service }) => {
+  await open(page, signIn);
+  await page.getByRole('button', { name: /Adaugă factură/ }).click();
+  const form = page.getByRole('dialog', { name: 'Adaugă o factură de furnizor' });
+  await form.getByLabel('Fișierul facturii').setInputFiles(path.join(REPO_ROOT, 'devservice/samples/facturi-termoenergetica.pdf'));
+  await expect(form.getByText('Am găsit 2 facturi în document. Le salvezi pe rând: alege pe care o completezi acum.')).toBeVisible();
+  await expect(form.getByLabel('Serie și număr factură')).toHaveValue('TEB 4 160310');
+  await expect(form.getByLabel('Total factură')).toHaveValue('8.912,33');
+  await expect(form.getByLabel('Luna de consum')).toHaveValue('3');
+  await expect(form.getByText('Completat de AI — verifică.').first()).toBeVisible();
+  await form.getByRole('button', { name: 'Salvează factura' }).click();
+  await expect(page.getByText('Factura a fost înregistrată. Mai ai 1 factură din document.')).toBeVisible();
+  await expect(form.getByLabel('Serie și număr factură')).toHaveValue('TEB 4 160311');
+  await expect(form.getByText(/IBAN-ul de pe factură \(RO11 BRDE/)).toBeVisible();
+  await form.getByRole('button', { name: 'Salvează factura' }).click();
+  await expect(page.getByText('Factura furnizorului a fost înregistrată.')).toBeVisible();
+  const read = (await invoices(service, '?year=2026&month=3&per_page=100')).filter((i) => String(i.invoice_number).startsWith('TEB 4 1603'));
+  expect(read.map((i) => i.amount_total).sort()).toEqual([2874.1, 8912.33]);
+  expect(read.every((i) => typeof i.document_url === 'string' && !i.document_url.includes('Bearer'))).toBe(true);
 });
 
 test('a committee member reads the register and cannot write', async ({ page, signIn, service }) => {

@@ -18,6 +18,13 @@ Reply check_provider_invoice_duplicate(Service&, const Request&);
 // invoice_distribution.cpp
 Reply simulate_invoice_distribution(Service&, const Request&);
 
+// invoice_documents.cpp
+Reply attach_provider_invoice_document(Service&, const Request&);
+Reply upload_provider_invoice_ocr(Service&, const Request&);
+void serve_invoice_document(Service&, const Request&, Response&);
+// A short-lived signed address of a stored document, opened without the bearer token.
+std::string document_link(Service& service, std::int64_t tenant_id, const std::string& path);
+
 // providers.cpp
 Reply list_providers(Service&, const Request&);
 Reply create_provider(Service&, const Request&);

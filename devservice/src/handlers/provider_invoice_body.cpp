@@ -9,6 +9,7 @@
 #include "domain/validation.h"
 #include "handlers/invoice_area.h"
 #include "store/expense_categories_repository.h"
+#include "store/invoice_documents_store.h"
 
 namespace dv::handlers {
 
@@ -286,7 +287,11 @@ InvoiceInput read_invoice(app::Service& service, const http::TenantAccess& acces
   if (raw.contains("force_duplicate")) input.force_duplicate = body.boolean("force_duplicate").value_or(false);
   if (raw.contains("document_path")) {
     auto p = body.text("document_path");
-    r.document_path = p && !domain::trim(*p).empty() ? p : std::nullopt;
+    if (p && !domain::trim(*p).empty()) {
+      if (!store::InvoiceDocumentsStore(service.options().db_path).exists(tenant, *p))
+        body.fail("document_path", "Documentul încărcat nu mai există; încarcă-l din nou.");
+      else r.document_path = p;
+    }
   }
 
   // The split: creation only, 2–5 lines whose percents add up to 100.

@@ -103,8 +103,7 @@ json provider_invoice_json(const store::ProviderInvoiceRow& r, const InvoiceJson
       {"is_fully_distributed", distributed >= r.amount_total_bani},
       {"in_generated_list", r.in_generated_list},
       {"document_path", opt(r.document_path)},
-      // Documents are not kept by this service yet, so there is never a link to open.
-      {"document_url", nullptr},
+      {"document_url", r.document_path && ctx.document_url ? json(ctx.document_url(*r.document_path)) : json(nullptr)},
       {"source", r.source},
       {"needs_review", r.needs_review},
       {"split_group", opt(r.split_group)},

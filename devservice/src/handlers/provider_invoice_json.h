@@ -3,6 +3,7 @@
 // bank confirmation).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +15,8 @@ namespace dv::handlers {
 struct InvoiceJsonContext {
   std::string today;  // the association's local date, "YYYY-MM-DD"
   std::map<std::int64_t, std::string> staircase_names;
+  // The signed address of a stored document; empty gives no link.
+  std::function<std::string(const std::string&)> document_url;
 };
 
 nlohmann::json lei(std::int64_t bani);

@@ -14,6 +14,7 @@
 #include "handlers/provider_invoice_json.h"
 #include "http/access.h"
 #include "http/query.h"
+#include "store/invoice_documents_store.h"
 #include "store/provider_invoices_repository.h"
 
 namespace dv::handlers {
@@ -35,6 +36,7 @@ InvoiceJsonContext context(Service& service, std::int64_t tenant_id) {
   ctx.today = domain::bucharest_date(service.clock().now());
   for (auto& [id, name] : store::ProviderInvoicesRepository(service.db()).staircases(tenant_id))
     ctx.staircase_names[id] = name;
+  ctx.document_url = [&service, tenant_id](const std::string& path) { return document_link(service, tenant_id, path); };
   return ctx;
 }
 
@@ -166,6 +168,8 @@ Reply delete_provider_invoice(Service& service, const Request& req) {
   if (row.distributed_bani > 0)
     throw HttpError(409, "Factura este deja repartizată: scoate întâi liniile ei din repartizarea lunii.");
   store::ProviderInvoicesRepository(service.db()).remove(access.tenant.id, row.id);
+  // The attached document goes with the invoice (the split records of one scan share it).
+  if (row.document_path) store::InvoiceDocumentsStore(service.options().db_path).remove(access.tenant.id, *row.document_path);
   return {200, {{"message", "Factura a fost ștearsă."}}};
 }
 

@@ -185,6 +185,9 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/provider-invoices", api(svc, h::create_provider_invoice));
   s.Get(v1 + "/provider-invoices/check-duplicate", api(svc, h::check_provider_invoice_duplicate));
   s.Post(v1 + "/provider-invoices/simulate-distribution", api(svc, h::simulate_invoice_distribution));
+  s.Post(v1 + "/provider-invoices/upload-ocr", api(svc, h::upload_provider_invoice_ocr));
+  s.Post(v1 + R"(/provider-invoices/(\d+)/document)", api(svc, h::attach_provider_invoice_document));
+  s.Get(v1 + "/invoice-documents/file", page(svc, h::serve_invoice_document));
   s.Get(v1 + R"(/provider-invoices/(\d+))", api(svc, h::show_provider_invoice));
   s.Put(v1 + R"(/provider-invoices/(\d+))", api(svc, h::update_provider_invoice));
   s.Delete(v1 + R"(/provider-invoices/(\d+))", api(svc, h::delete_provider_invoice));

@@ -110,11 +110,19 @@ std::int64_t ProviderInvoicesRepository::create_provider(const ProviderRow& r) {
 }
 
 InvoicePage ProviderInvoicesRepository::list(const InvoiceQuery& q) {
-  const std::string where =
-      "WHERE i.tenant_id = ?1 AND (?2 IS NULL OR i.year = ?2) AND (?3 IS NULL OR i.month = ?3) "
-      "AND (?4 IS NULL OR i.provider_id = ?4) AND (?5 IS NULL OR i.expense_category_id = ?5) ";
+  // Only the filters given go into the statement, so SQLite can walk the period index in order instead
+  // of sorting every invoice of the association for one page.
+  std::string where = "WHERE i.tenant_id = ?1 ";
+  if (q.year) where += "AND i.year = ?2 ";
+  if (q.month) where += "AND i.month = ?3 ";
+  if (q.provider_id) where += "AND i.provider_id = ?4 ";
+  if (q.expense_category_id) where += "AND i.expense_category_id = ?5 ";
   auto bind_filters = [&](Statement& st) {
-    st.bind(1, q.tenant_id).bind(2, q.year).bind(3, q.month).bind(4, q.provider_id).bind(5, q.expense_category_id);
+    st.bind(1, q.tenant_id);
+    if (q.year) st.bind(2, *q.year);
+    if (q.month) st.bind(3, *q.month);
+    if (q.provider_id) st.bind(4, *q.provider_id);
+    if (q.expense_category_id) st.bind(5, *q.expense_category_id);
   };
   InvoicePage page;
   {

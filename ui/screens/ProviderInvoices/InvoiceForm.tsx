@@ -14,13 +14,19 @@ import {
   EMPTY_DISTRIBUTION,
   isDistributionKey,
   pruneExclusions,
+  withSplitOn,
   splitSumOk,
   type DistributionDraft,
 } from './distribution.logic';
 import { DistributionOptions } from './DistributionOptions';
+import { DocumentPicker } from './DocumentPicker';
+import { ScanArea, type ScanResult, type ScanState } from './ScanArea';
+import { fillFromScan, matchProvider, providerTitle } from './scan.logic';
 import {
+  attachDocument,
   checkDuplicates,
   createColumn,
+  createProvider,
   createInvoice,
   updateInvoice,
   type ColumnOption,
@@ -58,10 +64,15 @@ export interface InvoiceFormProps {
   onColumnCreated: (column: ColumnOption) => void;
   onClose: () => void;
   onSaved: (id: string, title: string) => void;
-  onToast: (tone: 'ok' | 'error', title: string, text?: string, error?: unknown) => void;
+  /** A save that keeps the form open on the next invoice of a scanned document. */
+  onSavedKeepOpen: (title: string) => void;
+  onProviderCreated: (provider: Option) => void;
+  onOpenDocument: (url: string) => void;
+  onToast: (tone: 'ok' | 'warn' | 'error', title: string, text?: string, error?: unknown) => void;
 }
 
 const SAVE_FAILED = 'Factura nu a putut fi salvată.';
+const AI_HINT = 'Completat de AI — verifică.';
 
 function firstMessages(error: ApiError): FieldErrors {
   const out: FieldErrors = {};
@@ -82,6 +93,13 @@ export function InvoiceForm(props: InvoiceFormProps) {
   const [checking, setChecking] = useState(false);
   const [conflict, setConflict] = useState<Duplicate[] | null>(null);
   const [newColumn, setNewColumn] = useState<{ name: string; method: MethodCode; utility: string; error: string | null; busy: boolean } | null>(null);
+  const [scan, setScan] = useState<ScanState>({ status: 'idle' });
+  const [aiFields, setAiFields] = useState<ReadonlySet<string>>(new Set());
+  const [scanNotes, setScanNotes] = useState<string[]>([]);
+  const [documentPath, setDocumentPath] = useState<string | null>(null);
+  const [documentFile, setDocumentFile] = useState<File | null>(null);
+  const [areaEdited, setAreaEdited] = useState(false);
+  const [suggested, setSuggested] = useState(false);
   const duplicateSeq = useRef(0);
   const pruned = useRef(false);
 
@@ -118,9 +136,58 @@ export function InvoiceForm(props: InvoiceFormProps) {
   // Every change goes through the latest draft: a field's validity and its value may be reported in the
   // same event, and neither may undo the other.
   const [recheck, setRecheck] = useState(0);
-  const change = (fn: (d: InvoiceDraft) => InvoiceDraft, again = false) => {
+  const change = (fn: (d: InvoiceDraft) => InvoiceDraft, again = false, field?: string) => {
     setDraft(fn);
     if (again) setRecheck((n) => n + 1);
+    if (field) setAiFields((set) => (set.has(field) ? new Set([...set].filter((f) => f !== field)) : set));
+  };
+  const ai = (field: string, hint?: string) => (aiFields.has(field) ? AI_HINT : hint);
+
+  // One invoice of a read document fills the form; the provider is matched or created, and the area
+  // follows the provider's last invoice unless the user already chose one.
+  const choose = async (result: ScanResult, index: number) => {
+    setDocumentPath(result.filePath);
+    if (index < 0) return;
+    const scanned = result.invoices[index];
+    const filled = fillFromScan(latest.current, scanned, props.columns);
+    const notes = [...filled.notes];
+    const fields = new Set(filled.fields);
+    let providerId = matchProvider(props.providers, scanned);
+    const name = (scanned.provider_name ?? '').trim();
+    if (!providerId && name) {
+      const title = providerTitle(name);
+      try {
+        const created = await createProvider({
+          name: title,
+          fiscal_code: (scanned.provider_cif ?? '').trim().slice(0, 20) || null,
+          iban: (scanned.provider_iban ?? '').replace(/\s+/g, '').slice(0, 34) || null,
+          bank_name: (scanned.provider_bank ?? '').trim().slice(0, 100) || null,
+        });
+        if (created?.id === undefined || created?.id === null) throw new Error('no id');
+        providerId = String(created.id);
+        props.onProviderCreated({ id: providerId, name: String(created.name ?? title) });
+        notes.push(`Furnizorul „${title}” nu exista și a fost creat din factură.`);
+      } catch {
+        notes.push(`Furnizorul „${title}” nu a putut fi potrivit sau creat: alege-l tu.`);
+      }
+    }
+    if (providerId) fields.add('provider_id');
+    setDraft({ ...filled.draft, providerId: providerId ?? filled.draft.providerId });
+    setAiFields(fields);
+    setScanNotes(notes);
+    if (!areaEdited && catalogue.status === 'ready') {
+      const known = new Set(catalogue.staircases.map((st) => st.id));
+      const stairs = (scanned.suggested_staircase_ids ?? []).map(String).filter((id) => known.has(id));
+      const excluded = pruneExclusions((scanned.suggested_excluded_apartment_ids ?? []).map(String), stairs, catalogue.apartments);
+      if (stairs.length > 0 || excluded.length > 0) {
+        setDist((d) => ({ ...d, staircaseIds: stairs, excluded }));
+        setSuggested(true);
+      } else if (suggested) {
+        setDist((d) => ({ ...d, staircaseIds: [], excluded: [] }));
+        setSuggested(false);
+      }
+    }
+    setRecheck((n) => n + 1);
   };
   const latest = useRef(draft);
   latest.current = draft;
@@ -148,15 +215,35 @@ export function InvoiceForm(props: InvoiceFormProps) {
       ...distributionBody(dist, { apartments: catalogue.status === 'ready' ? catalogue.apartments : null, creating: !editing }),
     };
     if (conflict) body.force_duplicate = true;
+    if (!invoice && documentPath) body.document_path = documentPath;
     setSaving(true);
     setTopMessage(null);
     try {
       if (invoice) {
         await updateInvoice(String(invoice.id), body);
+        if (documentFile) {
+          try {
+            await attachDocument(String(invoice.id), documentFile);
+          } catch (error) {
+            // The invoice is saved; only the document failed, and the warning says exactly that.
+            props.onToast('warn', `Factura a fost actualizată, dar documentul nu s-a încărcat: ${error instanceof ApiError ? error.message : 'eroare de rețea'}`);
+            props.onSaved(String(invoice.id), '');
+            return;
+          }
+        }
         props.onSaved(String(invoice.id), 'Factura furnizorului a fost actualizată.');
       } else {
         const answer = await createInvoice(body);
-        if (Array.isArray(answer)) props.onSaved(String(answer[0]?.id ?? ''), `Factura a fost împărțită în ${answer.length} înregistrări.`);
+        const rest = scan.status === 'done' ? scan.result.invoices.filter((_, i) => i !== scan.chosen) : [];
+        if (scan.status === 'done' && rest.length > 0) {
+          const next = { ...scan.result, invoices: rest };
+          props.onSavedKeepOpen(`Factura a fost înregistrată. Mai ai ${rest.length} ${rest.length === 1 ? 'factură' : 'facturi'} din document.`);
+          setConflict(null);
+          setDuplicates([]);
+          setDist((d) => withSplitOn(d, false));
+          setScan({ status: 'done', result: next, chosen: 0 });
+          void choose(next, 0);
+        } else if (Array.isArray(answer)) props.onSaved(String(answer[0]?.id ?? ''), `Factura a fost împărțită în ${answer.length} înregistrări.`);
         else props.onSaved(String(answer?.id ?? ''), 'Factura furnizorului a fost înregistrată.');
       }
     } catch (error) {
@@ -221,7 +308,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
       onSubmit={() => void save()}
       footer={
         <>
-          <Button onClick={close} disabled={saving}>Renunță</Button>
+          <Button onClick={close} disabled={saving || scan.status === 'busy'}>Renunță</Button>
           <Button
             variant="primary"
             type="submit"
@@ -235,6 +322,17 @@ export function InvoiceForm(props: InvoiceFormProps) {
       }
     >
       <div className="pi-form">
+        {editing ? (
+          <DocumentPicker
+            currentPath={invoice.document_path ?? null}
+            onOpenCurrent={invoice.document_url ? () => props.onOpenDocument(String(invoice.document_url)) : null}
+            file={documentFile}
+            onFile={setDocumentFile}
+            disabled={saving || scan.status === 'busy'}
+          />
+        ) : (
+          <ScanArea state={scan} onState={setScan} onChoose={(r, i) => void choose(r, i)} notes={scanNotes} />
+        )}
         {topMessage && <p className="pi-error pi-form__top" role="alert">{topMessage}</p>}
         {conflict && (
           <div className="pi-duplicates pi-duplicates--conflict" role="alert">
@@ -243,22 +341,22 @@ export function InvoiceForm(props: InvoiceFormProps) {
           </div>
         )}
         <div className="pi-grid2">
-          <Field label="Furnizor" required error={errors.provider_id}>
+          <Field label="Furnizor" required error={errors.provider_id} hint={ai('provider_id')}>
             <Select
               value={draft.providerId}
-              onChange={(providerId) => change((d) => ({ ...d, providerId }), true)}
+              onChange={(providerId) => change((d) => ({ ...d, providerId }), true, 'provider_id')}
               options={props.providers.map((p) => ({ value: p.id, label: p.name }))}
               placeholder="Alege furnizorul"
-              disabled={saving}
+              disabled={saving || scan.status === 'busy'}
             />
           </Field>
-          <Field label="Categorie de cheltuieli" required error={errors.expense_category_id}>
+          <Field label="Categorie de cheltuieli" required error={errors.expense_category_id} hint={ai('expense_category_id')}>
             <Select
               value={draft.categoryId}
-              onChange={(categoryId) => change((d) => ({ ...d, categoryId }))}
+              onChange={(categoryId) => change((d) => ({ ...d, categoryId }), false, 'expense_category_id')}
               options={props.columns.map((c) => ({ value: c.id, label: c.name }))}
               placeholder="Alege categoria"
-              disabled={saving}
+              disabled={saving || scan.status === 'busy'}
             />
           </Field>
         </div>
@@ -306,16 +404,16 @@ export function InvoiceForm(props: InvoiceFormProps) {
           label="Serie și număr factură"
           required
           error={errors.invoice_number}
-          hint={checking ? 'Verific dacă există deja…' : 'Seria și numărul se scriu împreună, cum apar pe factură.'}
+          hint={checking ? 'Verific dacă există deja…' : ai('invoice_number', 'Seria și numărul se scriu împreună, cum apar pe factură.')}
         >
           <Input
             value={draft.number}
             maxLength={50}
             placeholder="ex. TEB 7 160173"
-            disabled={saving}
+            disabled={saving || scan.status === 'busy'}
             onChange={(e) => {
               const number = e.target.value;
-              change((d) => ({ ...d, number }));
+              change((d) => ({ ...d, number }), false, 'invoice_number');
             }}
             onBlur={() => setRecheck((n) => n + 1)}
           />
@@ -327,43 +425,43 @@ export function InvoiceForm(props: InvoiceFormProps) {
           </div>
         )}
         <div className="pi-grid2">
-          <Field label="Data emiterii" required error={errors.issue_date}>
-            <DateField value={draft.issueDate} disabled={saving} onChange={(v) => change((d) => withIssueDate(d, v))} />
+          <Field label="Data emiterii" required error={errors.issue_date} hint={ai('issue_date')}>
+            <DateField value={draft.issueDate} disabled={saving || scan.status === 'busy'} onChange={(v) => change((d) => withIssueDate(d, v), false, 'issue_date')} />
           </Field>
-          <Field label="Data scadenței" hint="Opțional." error={errors.due_date}>
-            <DateField value={draft.dueDate} min={draft.issueDate || undefined} disabled={saving} onChange={(dueDate) => change((d) => ({ ...d, dueDate }))} />
+          <Field label="Data scadenței" hint={ai('due_date', 'Opțional.')} error={errors.due_date}>
+            <DateField value={draft.dueDate} min={draft.issueDate || undefined} disabled={saving || scan.status === 'busy'} onChange={(dueDate) => change((d) => ({ ...d, dueDate }), false, 'due_date')} />
           </Field>
-          <Field label="Luna de consum" required error={errors.month}>
-            <Select value={draft.month} onChange={(month) => change((d) => ({ ...d, month }))} options={MONTH_NAMES.map((m, i) => ({ value: String(i + 1), label: m }))} disabled={saving} />
+          <Field label="Luna de consum" required error={errors.month} hint={ai('month')}>
+            <Select value={draft.month} onChange={(month) => change((d) => ({ ...d, month }), false, 'month')} options={MONTH_NAMES.map((m, i) => ({ value: String(i + 1), label: m }))} disabled={saving || scan.status === 'busy'} />
           </Field>
-          <Field label="Anul de consum" required error={errors.year}>
-            <Select value={draft.year} onChange={(year) => change((d) => ({ ...d, year }))} options={years.map((y) => ({ value: y, label: y }))} disabled={saving} />
+          <Field label="Anul de consum" required error={errors.year} hint={ai('year')}>
+            <Select value={draft.year} onChange={(year) => change((d) => ({ ...d, year }), false, 'year')} options={years.map((y) => ({ value: y, label: y }))} disabled={saving || scan.status === 'busy'} />
           </Field>
           <Field label="Sumă fără TVA" error={errors.net_amount}>
             <MoneyField
               value={draft.net}
-              disabled={saving}
+              disabled={saving || scan.status === 'busy'}
               invalid={!!errors.net_amount}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, net: bad } }))}
               onChange={(net) => change((d) => withNet(d, net), true)}
             />
           </Field>
           <Field label="Cotă TVA">
-            <Select value={draft.vatRate} onChange={(rate) => change((d) => withRate(d, rate))} options={VAT_RATES.map((r) => ({ value: r, label: `${r}%` }))} disabled={saving} />
+            <Select value={draft.vatRate} onChange={(rate) => change((d) => withRate(d, rate))} options={VAT_RATES.map((r) => ({ value: r, label: `${r}%` }))} disabled={saving || scan.status === 'busy'} />
           </Field>
-          <Field label="Total factură" required error={errors.amount_total} hint={vat ?? undefined}>
+          <Field label="Total factură" required error={errors.amount_total} hint={ai('amount_total', vat ?? undefined)}>
             <MoneyField
               value={draft.total}
-              disabled={saving}
+              disabled={saving || scan.status === 'busy'}
               invalid={!!errors.amount_total}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, total: bad } }))}
-              onChange={(total) => change((d) => withTotal(d, total), true)}
+              onChange={(total) => change((d) => withTotal(d, total), true, 'amount_total')}
             />
           </Field>
           <Field label="Deja plătit" hint="Lasă gol dacă nu s-a plătit nimic." error={errors.amount_paid}>
             <MoneyField
               value={draft.paid}
-              disabled={saving}
+              disabled={saving || scan.status === 'busy'}
               invalid={!!errors.amount_paid}
               onValidityChange={(bad) => setDraft((d) => ({ ...d, unreadable: { ...d.unreadable, paid: bad } }))}
               onChange={(paid) => change((d) => ({ ...d, paid }))}
@@ -372,7 +470,10 @@ export function InvoiceForm(props: InvoiceFormProps) {
         </div>
         <DistributionOptions
           draft={dist}
-          onChange={setDist}
+          onChange={(next) => {
+            setDist(next);
+            setAreaEdited(true);
+          }}
           catalogue={catalogue}
           onRetryCatalogue={props.onRetryCatalogue}
           columns={props.columns}
@@ -382,10 +483,10 @@ export function InvoiceForm(props: InvoiceFormProps) {
           month={draft.month}
           editing={editing}
           errors={errors}
-          suggested={false}
+          suggested={suggested}
           open={sectionOpen}
           onToggle={setSectionOpen}
-          disabled={saving}
+          disabled={saving || scan.status === 'busy'}
         />
         <Field label="Observații" hint="Opțional. Rămân la factură și se văd în detalii.">
           <textarea
@@ -394,7 +495,7 @@ export function InvoiceForm(props: InvoiceFormProps) {
             rows={3}
             maxLength={5000}
             placeholder="Ex.: plătită parțial, contestată, factură de regularizare…"
-            disabled={saving}
+            disabled={saving || scan.status === 'busy'}
             onChange={(e) => {
               const notes = e.target.value;
               change((d) => ({ ...d, notes }));

@@ -3,7 +3,7 @@
 // panel and the entry form with its distribution options.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { ApiError, apiPathOf } from '../../core/api';
+import { ApiError, apiPathOf, apiUrl } from '../../core/api';
 import { countWithDe, formatDate, formatLei, formatLeiRounded, formatMoney, formatMoneyOrDash, shortcutAllowed, todayIso } from '../../core/format';
 import { externalUrl, openExternal } from '../../core/host/external';
 import { can, usePermissions, workPeriod } from '../../core/shell/stores';
@@ -239,6 +239,14 @@ export default function ProviderInvoices() {
   // "[" and "]" change the period, N opens a new invoice; never while typing or behind a dialog.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'f' && !form && !confirm && !detail) {
+        const search = document.querySelector<HTMLInputElement>('.pi-search input');
+        if (search) {
+          e.preventDefault();
+          search.focus();
+        }
+        return;
+      }
       if (!shortcutAllowed(e) || form || confirm) return;
       if (e.key === '[' || e.key === ']') {
         e.preventDefault();
@@ -250,7 +258,7 @@ export default function ProviderInvoices() {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [form, confirm, openNew]);
+  }, [form, confirm, detail, openNew]);
 
   const reload = () => setReloadKey((n) => n + 1);
 
@@ -265,10 +273,11 @@ export default function ProviderInvoices() {
   };
 
   const openDocument = (address: string | null | undefined) => {
-    // Only addresses the system may open go out; a service path resolves against the API base first.
+    // The service's link is signed and carries no token; a relative one resolves against the API base.
+    // Only http and https addresses go to the system browser.
     const path = apiPathOf(address);
-    const target = path !== null ? null : externalUrl(address)?.href ?? null;
-    if (target) void openExternal(target);
+    const target = path !== null ? apiUrl(path) : externalUrl(address)?.href ?? null;
+    if (target && externalUrl(target)) void openExternal(target);
     else toast.warn('Adresa documentului nu poate fi deschisă.');
   };
 
@@ -518,7 +527,9 @@ export default function ProviderInvoices() {
             aria-label="Stare"
           />
         </Field>
-        <SearchField value={searchText} onChange={setSearchText} placeholder="Număr factură sau furnizor" ariaLabel="Caută" />
+        <span className="pi-search">
+          <SearchField value={searchText} onChange={setSearchText} placeholder="Număr factură sau furnizor" ariaLabel="Caută" />
+        </span>
       </FilterBar>
       {moreError && (
         <p className="pi-error" role="alert">
@@ -562,13 +573,19 @@ export default function ProviderInvoices() {
           onRetryCatalogue={catalogue.load}
           onColumnCreated={(c) => setColumns((list) => [...list, c])}
           onClose={() => setForm(null)}
-          onToast={(tone, title, text, err) => (tone === 'ok' ? toast.ok(title, text) : toast.error(err, title))}
+          onToast={(tone, title, text, err) => (tone === 'ok' ? toast.ok(title, text) : tone === 'warn' ? toast.warn(title, text) : toast.error(err, title))}
           onSaved={(id, title) => {
             setForm(null);
-            toast.ok(title);
+            if (title) toast.ok(title);
             reload();
             if (id) void openDetail(id);
           }}
+          onSavedKeepOpen={(title) => {
+            toast.ok(title);
+            reload();
+          }}
+          onProviderCreated={(p) => setProviders((list) => [...list, p].sort((a, b) => a.name.localeCompare(b.name, 'ro')))}
+          onOpenDocument={openDocument}
         />
       )}
       <ConfirmDialog

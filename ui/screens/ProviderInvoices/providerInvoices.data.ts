@@ -198,3 +198,22 @@ async function fetchAllApartments(signal?: AbortSignal): Promise<RawApartment[]>
     if (!Number.isFinite(last) || page >= last || answer.data.length === 0) return all;
   }
 }
+
+export interface OcrAnswer {
+  file_path?: string | null;
+  ocr_data?: unknown;
+  ocr_error?: string | null;
+}
+
+/** Sends a scanned invoice to be read; the answer keeps the stored file's path. */
+export function uploadForReading(file: File): Promise<OcrAnswer> {
+  return api.upload<OcrAnswer>('/provider-invoices/upload-ocr', { file });
+}
+
+export function attachDocument(id: string, file: File): Promise<unknown> {
+  return api.upload(`/provider-invoices/${encodeURIComponent(id)}/document`, { document: file });
+}
+
+export function createProvider(body: { name: string; fiscal_code: string | null; iban: string | null; bank_name: string | null }): Promise<{ id?: unknown; name?: unknown }> {
+  return api.post('/providers', { ...body, is_active: true });
+}
