@@ -48,7 +48,7 @@ TextRule text_rule(TextKind kind) {
 }
 
 TextKind text_kind_of(const std::string& field) {
-  static const std::array<std::pair<const char*, TextKind>, 14> kinds{{
+  static const std::array<std::pair<const char*, TextKind>, 16> kinds{{
       {"email", TextKind::Email},
       {"password", TextKind::Secret},
       {"current_password", TextKind::Secret},
@@ -62,6 +62,8 @@ TextKind text_kind_of(const std::string& field) {
       {"description", TextKind::Note},
       {"message", TextKind::Note},
       {"reason", TextKind::Note},
+      {"content", TextKind::Note},
+      {"body", TextKind::Note},
       {"signature", TextKind::Document},
   }};
   for (const auto& [name, kind] : kinds)

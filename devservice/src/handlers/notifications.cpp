@@ -5,6 +5,7 @@
 #include "app/service.h"
 #include "domain/clock.h"
 #include "domain/validation.h"
+#include "handlers/communication_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "http/access.h"
 #include "http/query.h"
@@ -97,6 +98,7 @@ void read_device(http::Body& body, store::DeviceRow& d, bool creating) {
 
 Reply list_notifications(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
+  deliver_due_notices(service);
   json errors = json::object();
   auto paging = http::read_paging(req, errors, 20, kMaxPerPage);
   http::throw_if_errors(errors);
@@ -110,6 +112,7 @@ Reply list_notifications(Service& service, const Request& req) {
 
 Reply notifications_unread_count(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
+  deliver_due_notices(service);
   return {200, {{"unread_count", store::NotificationsRepository(service.db()).unread_count(caller.user.id)}}};
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/service.h"
 #include "handlers/handlers.h"
+#include "handlers/communication_handlers.h"
 #include "handlers/config_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
@@ -234,6 +235,21 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/apartment-groups/(\d+))", api(svc, h::update_apartment_group));
   s.Delete(v1 + R"(/apartment-groups/(\d+))", api(svc, h::delete_apartment_group));
   s.Get(v1 + "/distribution/overview", api(svc, h::distribution_overview));
+
+  // The notice board, announcements and direct conversations.
+  s.Get(v1 + "/notices", api(svc, h::list_notices));
+  s.Post(v1 + "/notices", api(svc, h::create_notice));
+  s.Delete(v1 + R"(/notices/(\d+))", api(svc, h::withdraw_notice));
+  s.Get(v1 + "/messages", api(svc, h::list_messages));
+  s.Post(v1 + "/messages", api(svc, h::send_message));
+  s.Post(v1 + "/messages/broadcast", api(svc, h::broadcast_message));
+  s.Post(v1 + "/messages/mark-all-read", api(svc, h::mark_all_messages_read));
+  s.Post(v1 + "/messages/bulk-read", api(svc, h::mark_messages_read));
+  s.Get(v1 + "/messages/apartments-list", api(svc, h::message_apartments));
+  s.Get(v1 + "/messages/direct", api(svc, h::list_direct_conversations));
+  s.Get(v1 + "/messages/direct-contacts", api(svc, h::list_direct_contacts));
+  s.Post(v1 + "/messages/reply", api(svc, h::reply_message));
+  s.Get(v1 + R"(/messages/(\d+))", api(svc, h::show_message));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

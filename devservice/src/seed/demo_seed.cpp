@@ -6,6 +6,7 @@
 #include "domain/tokens.h"
 #include "seed/config_seed.h"
 #include "seed/invoices_seed.h"
+#include "seed/messages_seed.h"
 #include "seed/notifications_seed.h"
 #include "seed/registry_seed.h"
 #include "store/apartments_repository.h"
@@ -234,6 +235,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_invoices(db, demo.id, now, true);
   seed_invoices(db, villa.id, now, false);
   seed_notifications(db, demo.id, now);
+  seed_messages(db, demo.id, now, settings.mail_domain);
   tx.commit();
 }
 

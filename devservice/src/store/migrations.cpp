@@ -4,6 +4,7 @@
 #include "store/profile_migrations.h"
 #include "store/registry_migrations.h"
 #include "store/invoices_migrations.h"
+#include "store/messages_migrations.h"
 
 #include <string>
 #include <vector>
@@ -151,6 +152,8 @@ CREATE TABLE invitations (
     // 8: members' pending changes, the association's record and settings, bank accounts, card-payment
     // keys, payment confirmations, dated apartment parameters and areas.
     kAssociationConfigMigration,
+    // 9: the notice board, announcements, direct messages and their read marks.
+    kNoticesMessagesMigration,
 };
 
 }  // namespace
