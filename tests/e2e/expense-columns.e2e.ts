@@ -38,6 +38,8 @@ test('an administrator adds, orders, hides, edits and removes a column', async (
   await expect.poll(async () => (await names(page)).indexOf('Gaz scară')).toBe(9);
   await up.click();
   await expect.poll(async () => (await names(page)).indexOf('Gaz scară')).toBe(8);
+  // The list moves at once; the button comes back when the new order is stored, and only then may the page reload.
+  await expect(up).toBeEnabled();
   await page.reload();
   await expect.poll(async () => (await names(page)).indexOf('Gaz scară')).toBe(8);
 
