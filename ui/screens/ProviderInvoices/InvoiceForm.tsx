@@ -308,12 +308,12 @@ export function InvoiceForm(props: InvoiceFormProps) {
       onSubmit={() => void save()}
       footer={
         <>
-          <Button onClick={close} disabled={saving || scan.status === 'busy'}>Renunță</Button>
+          <Button onClick={close} disabled={saving}>Renunță</Button>
           <Button
             variant="primary"
             type="submit"
             loading={saving}
-            disabled={saving || splitBlocked}
+            disabled={saving || splitBlocked || scan.status === 'busy'}
             title={splitBlocked ? 'Procentele împărțirii trebuie să însumeze 100.' : undefined}
           >
             {saveLabel}

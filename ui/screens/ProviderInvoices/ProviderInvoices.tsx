@@ -463,7 +463,7 @@ export default function ProviderInvoices() {
             )}
           </header>
           <p>
-            {unconfirmed.count === 1 ? '1 plată trimisă' : `${unconfirmed.count} plăți trimise`}, {formatLei(unconfirmed.total)}, încă{' '}
+            {countWithDe(unconfirmed.count, 'plată trimisă', 'plăți trimise')}, {formatLei(unconfirmed.total)}, încă{' '}
             {unconfirmed.count === 1 ? 'nevăzută' : 'nevăzute'} în extrasul de cont. Facturile rămân datorate până la confirmare.
           </p>
           <ul>
