@@ -202,3 +202,33 @@ TEST(DistributionEngine, ReadsAmountsOnTheirDecimalDigits) {
 
 }  // namespace
 }  // namespace dv::domain
+
+#include "domain/invoice_text.h"
+#include "domain/pdf_text.h"
+
+namespace dv::domain {
+namespace {
+
+TEST(InvoiceReading, ReadsLabelledFieldsFromTheTextOfAPdf) {
+  const std::string pdf =
+      "%PDF-1.4\n1 0 obj\n<< /Length 200 >>\nstream\nBT /F1 11 Tf 56 780 Td (Furnizor: Apa Nova Bucure\\351ti SA) Tj T*"
+      " [(Num) -20 (ar factura: ANB 1)] TJ T* <546f74616c206465207a706c6174613a2031302c3530> Tj T* (Total de plata: 10,50 lei) Tj"
+      " T* (Furnizor: Enel) Tj T* (Factura nr.: EMN 2) Tj ET\nendstream\nendobj\n"
+      "2 0 obj\n<< /Length 10 /Filter /DCTDecode >>\nstream\n\xff\xd8 BT (x) Tj\nendstream\n";
+  const auto lines = pdf_text_lines(pdf);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Furnizor: Apa Nova Bucure\xc3\xa9ti SA");  // octal escapes read as Latin-1
+  EXPECT_EQ(lines[1], "Numar factura: ANB 1");  // TJ pieces join
+  EXPECT_EQ(lines[2], "Total de zplata: 10,50");  // a hex string
+  const auto invoices = read_invoices(lines);
+  ASSERT_EQ(invoices.size(), 2u);
+  EXPECT_EQ(invoices[0].invoice_number, "ANB 1");
+  EXPECT_EQ(invoices[0].amount_total, "10,50 lei");
+  EXPECT_EQ(invoices[1].provider_name, "Enel");
+  EXPECT_EQ(invoices[1].invoice_number, "EMN 2");
+  EXPECT_TRUE(read_invoices(pdf_text_lines("not a pdf <zz> stream\nBT <zzq1> Tj ET\nendstream")).empty());
+  EXPECT_EQ(fold_ro("Șoseaua ȚĂRII Î"), "soseaua tarii i");
+}
+
+}  // namespace
+}  // namespace dv::domain

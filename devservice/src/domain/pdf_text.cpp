@@ -96,10 +96,17 @@ void read_content(const std::string& s, std::vector<std::string>& lines) {
       std::string hex;
       while (i < s.size() && s[i] != '>') hex.push_back(s[i++]);
       ++i;
-      for (size_t k = 0; k + 1 < hex.size(); k += 2) {
-        auto v = std::stoi(hex.substr(k, 2), nullptr, 16);
-        append_latin1(pending, static_cast<unsigned char>(v));
-      }
+      auto digit = [](char h) -> int {
+        if (h >= '0' && h <= '9') return h - '0';
+        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+        return -1;
+      };
+      std::string digits;
+      for (char h : hex)
+        if (digit(h) >= 0) digits.push_back(h);
+      for (size_t k = 0; k + 1 < digits.size(); k += 2)
+        append_latin1(pending, static_cast<unsigned char>(digit(digits[k]) * 16 + digit(digits[k + 1])));
     } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\'' || c == '"' || c == '*') {
       size_t j = i;
       while (j < s.size() && ((s[j] >= 'A' && s[j] <= 'Z') || (s[j] >= 'a' && s[j] <= 'z') || s[j] == '*' ||
