@@ -21,7 +21,7 @@ function text(value: unknown): string {
 }
 
 /** A name that already begins with the word keeps it: "Scara A" stays, "A" becomes "Scara A". */
-function withWord(word: string, name: string): string {
+export function withWord(word: string, name: string): string {
   return foldText(name).startsWith(foldText(word)) ? name : `${word} ${name}`;
 }
 
