@@ -483,6 +483,18 @@ TEST_F(InvoiceDocumentsTest, DocumentsOpenThroughShortLivedSignedLinksWithoutThe
   EXPECT_EQ(api("POST", "/provider-invoices", bad, token, "1").body["errors"]["document_path"][0],
             "Documentul încărcat nu mai există; încarcă-l din nou.");
 
+  // A second invoice of the same document keeps the file when the first is deleted.
+  auto second = body;
+  second["invoice_number"] = "ANB 4 160399";
+  second["force_duplicate"] = true;  // same provider, total and date as the first
+  auto kept = api("POST", "/provider-invoices", second, token, "1");
+  ASSERT_EQ(kept.status, 201) << kept.body.dump();
+  ASSERT_EQ(api("DELETE", "/provider-invoices/" + kept.body["data"]["id"].dump(), nullptr, token, "1").status, 200);
+  request("POST", "/__test/clock", {{"now", "2026-03-16T10:00:00+02:00"}});
+  auto again = api("GET", "/provider-invoices/" + created.body["data"]["id"].dump(), nullptr, token, "1");
+  const auto fresh = again.body["data"]["document_url"].get<std::string>();
+  EXPECT_EQ(request("GET", fresh.substr(fresh.find("/api/v1"))).status, 200);
+
   // Attaching replaces the document; the committee only reads.
   const auto id = created.body["data"]["id"].dump();
   auto attached = upload("/provider-invoices/" + id + "/document", "document", "scan.png", "\x89PNG....", token);

@@ -87,7 +87,8 @@ Reply attach_provider_invoice_document(Service& service, const Request& req) {
   row->document_path = documents.save(access.tenant.id, file.filename, file.content);
   row->updated_at = service.clock().now();
   repo.update(*row);
-  if (old && *old != *row->document_path) documents.remove(access.tenant.id, *old);
+  if (old && *old != *row->document_path && repo.document_users(access.tenant.id, *old) == 0)
+    documents.remove(access.tenant.id, *old);
   return {200, {{"data", {{"document_path", *row->document_path},
                           {"document_url", document_link(service, access.tenant.id, *row->document_path)}}}}};
 }

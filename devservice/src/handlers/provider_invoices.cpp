@@ -167,9 +167,11 @@ Reply delete_provider_invoice(Service& service, const Request& req) {
     throw HttpError(409, "Factura intră într-o listă de plată generată și nu se mai poate șterge.");
   if (row.distributed_bani > 0)
     throw HttpError(409, "Factura este deja repartizată: scoate întâi liniile ei din repartizarea lunii.");
-  store::ProviderInvoicesRepository(service.db()).remove(access.tenant.id, row.id);
-  // The attached document goes with the invoice (the split records of one scan share it).
-  if (row.document_path) store::InvoiceDocumentsStore(service.options().db_path).remove(access.tenant.id, *row.document_path);
+  store::ProviderInvoicesRepository repo(service.db());
+  repo.remove(access.tenant.id, row.id);
+  // The attached document goes with its last invoice: the invoices of one scanned document share it.
+  if (row.document_path && repo.document_users(access.tenant.id, *row.document_path) == 0)
+    store::InvoiceDocumentsStore(service.options().db_path).remove(access.tenant.id, *row.document_path);
   return {200, {{"message", "Factura a fost ștearsă."}}};
 }
 

@@ -197,6 +197,13 @@ void ProviderInvoicesRepository::remove(std::int64_t tenant_id, std::int64_t id)
   st.run();
 }
 
+std::int64_t ProviderInvoicesRepository::document_users(std::int64_t tenant_id, const std::string& path) {
+  auto st = m_db.prepare("SELECT COUNT(*) FROM provider_invoices WHERE tenant_id = ? AND document_path = ?");
+  st.bind(1, tenant_id).bind(2, path);
+  st.step();
+  return st.integer(0);
+}
+
 std::vector<ProviderInvoiceRow> ProviderInvoicesRepository::similar(std::int64_t tenant_id, std::int64_t provider_id,
                                                                     const std::string& number,
                                                                     std::optional<std::int64_t> amount_bani,

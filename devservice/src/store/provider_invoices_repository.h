@@ -117,6 +117,8 @@ class ProviderInvoicesRepository {
   std::int64_t create(const ProviderInvoiceRow& row);
   void update(const ProviderInvoiceRow& row);
   void remove(std::int64_t tenant_id, std::int64_t id);
+  // How many invoices of the association carry this document (the invoices of one scanned document share it).
+  std::int64_t document_users(std::int64_t tenant_id, const std::string& path);
 
   // Invoices of the provider with the same number (any case, blanks around ignored), or with the same
   // total and issue date; `exclude_id` leaves out the invoice being edited.
