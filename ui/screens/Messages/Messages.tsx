@@ -208,7 +208,20 @@ export default function Messages() {
   };
 
   // Derived values.
-  const rows = useMemo(() => records.map(readMessage), [records]);
+  // Each page adds rows to a new list of the same records: a record is read once, not once per page.
+  const readCache = useRef(new WeakMap<RawMessage, MessageRow>());
+  const rows = useMemo(
+    () =>
+      records.map((r) => {
+        let row = readCache.current.get(r);
+        if (!row) {
+          row = readMessage(r);
+          readCache.current.set(r, row);
+        }
+        return row;
+      }),
+    [records],
+  );
   const all = useMemo(() => announcementsOf(rows), [rows]);
   const filtered = useMemo(() => filterMessages(rows, filters), [rows, filters]);
   const ordered = useMemo(() => {
