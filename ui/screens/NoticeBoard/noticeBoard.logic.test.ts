@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api';
 import {
   checkNoticeForm,
+  halfPinnedMessage,
   halfSavedMessage,
   newNoticeForm,
   noticeBody,
@@ -149,6 +150,10 @@ describe('saving a version', () => {
     expect(outcome.status).toBe('half');
     expect(outcome.status === 'half' && halfSavedMessage(outcome.error)).toBe(
       'Varianta nouă a fost salvată, dar cea veche n-a putut fi retrasă: Serverul nu răspunde. Retrage-o manual din listă.',
+    );
+    // A pin change that stops half-way says the same, never that nothing changed.
+    expect(halfPinnedMessage(true, new ApiError('Serverul nu răspunde.', 0))).toBe(
+      'Varianta fixată a fost publicată, dar cea veche n-a putut fi retrasă: Serverul nu răspunde. Retrage-o manual din listă.',
     );
   });
 });
