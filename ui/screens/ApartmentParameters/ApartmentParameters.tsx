@@ -74,6 +74,7 @@ export default function ApartmentParameters() {
   const [openedText, setOpenedText] = useState('');
   const [typed, setTyped] = useState(false);
   const [editError, setEditError] = useState<string | null>(null);
+  const [selectNonce, setSelectNonce] = useState(0);
   const [showHistory, setShowHistory] = useState(false);
   const [historyVersion, setHistoryVersion] = useState(0);
   const [saving, setSaving] = useState(false);
@@ -179,6 +180,7 @@ export default function ApartmentParameters() {
       event.preventDefault();
       event.stopPropagation();
       setEditError(null);
+      setSelectNonce((n) => n + 1);
       if (typed) {
         setEditText(openedText);
         setTyped(false);
@@ -320,6 +322,7 @@ export default function ApartmentParameters() {
             editText={editText}
             editError={editError}
             readOnly={!canWrite}
+            selectNonce={selectNonce}
             viewRef={view}
             onOpen={(next) => (cursor ? moveTo(next) : openAt(next))}
             onEditText={(text) => {

@@ -29,6 +29,8 @@ export interface ParameterGridProps {
   editText: string;
   editError: string | null;
   readOnly: boolean;
+  /** Changes when the editor's text is put back (Escape), so the whole text is selected again. */
+  selectNonce: number;
   onOpen: (cursor: Cursor) => void;
   onEditText: (text: string) => void;
   onEditorKey: (event: KeyboardEvent<HTMLInputElement>) => void;
@@ -75,7 +77,7 @@ const template = `${NUMBER_WIDTH}px ${PARAM_COLUMNS.map((c) => `minmax(${c.width
 const minWidth = NUMBER_WIDTH + PARAM_COLUMNS.reduce((s, c) => s + c.width, 0);
 
 export function ParameterGrid(props: ParameterGridProps) {
-  const { rows, pending, totals, cursor, editText, editError, readOnly, onOpen, onEditText, onEditorKey, viewRef } = props;
+  const { rows, pending, totals, cursor, editText, editError, readOnly, selectNonce, onOpen, onEditText, onEditorKey, viewRef } = props;
   const { items, rowTop, height } = useMemo(() => layout(rows), [rows]);
   const [scroll, setScroll] = useState({ top: 0, height: 600 });
   const editor = useRef<HTMLInputElement>(null);
@@ -118,7 +120,7 @@ export function ParameterGrid(props: ParameterGridProps) {
     if (!input) return;
     input.focus({ preventScroll: true });
     input.select();
-  }, [cursor?.row, cursor?.col]);
+  }, [cursor?.row, cursor?.col, selectNonce]);
 
   const bodyTop = Math.max(0, scroll.top - HEAD_HEIGHT);
   const start = items.length === 0 ? 0 : Math.max(0, firstVisible(items, bodyTop) - OVERSCAN);
