@@ -1,6 +1,6 @@
 // The association's configuration end to end: members (invitations, a raise confirmed by a second
-// administrator), apartment parameters saved with their history, areas created, moved and deleted, and
-// the roles that may only read or are refused.
+// administrator), apartment parameters saved with their history, areas created, moved and deleted, the
+// settings' IBAN and penalties, and the roles that may only read or are refused.
 import { test, expect, DEMO_TENANT_ID } from './fixtures';
 import type { Page } from '@playwright/test';
 
@@ -142,4 +142,42 @@ test('a censor reads parameters only and is refused members; a resident is refus
   await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
   await page.goto('/admin/members');
   await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+  await page.goto('/admin/settings');
+  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+});
+
+test('settings: a mistyped IBAN refused, the right one saved; penalties saved and read again', async ({ page, signIn, service }) => {
+  await signIn(page, 'admin', '/admin/settings');
+  await expect(page.getByRole('heading', { name: 'Setări asociație', level: 1 })).toBeVisible();
+  const iban = page.getByLabel('IBAN');
+  await iban.fill('ro49 aaaa 1b31 0075 9384 0001');
+  await expect(page.getByText('IBAN-ul nu este valid: cifrele de control nu se potrivesc.')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Salvează modificările' })).toBeDisabled();
+  await expect(page.getByRole('tab', { name: 'Date asociație •' })).toBeVisible();
+  await iban.fill('RO49AAAA1B31007593840000');
+  await expect(iban).toHaveValue('RO49 AAAA 1B31 0075 9384 0000');
+  await page.getByRole('button', { name: 'Salvează modificările' }).click();
+  await expect(toast(page, 'Datele asociației au fost salvate.')).toBeVisible();
+  const admin = await service.session('admin');
+  const stored = await service.api('GET', `/tenants/${DEMO_TENANT_ID}`, { token: admin.token, tenant: DEMO_TENANT_ID });
+  expect(stored.body.data.iban).toBe('RO49AAAA1B31007593840000');
+
+  // Penalties: 0,21 refused under the field; leaving with changes asks; saved and read back.
+  await page.getByRole('tab', { name: 'Penalizări' }).click();
+  await page.getByLabel('Cotă zilnică').fill('0,21');
+  await expect(page.getByText('Cota zilnică trebuie să fie între 0 și 0,2% (Legea 196/2018, art. 77).')).toBeVisible();
+  await page.getByLabel('Cotă zilnică').fill('0,1');
+  await page.getByLabel('Zile de grație').fill('20');
+  await expect(page.getByText('La 100 lei restanți, penalizarea e de 0,10 lei pe zi, începând cu ziua 21 după scadență, până la plafon (după 1000 de zile).')).toBeVisible();
+  await page.getByRole('tab', { name: 'Facturare' }).click();
+  const leave = page.getByRole('alertdialog', { name: 'Ai modificări nesalvate' });
+  await leave.getByRole('button', { name: 'Salvează și continuă' }).click();
+  await expect(toast(page, 'Setările de penalizare au fost salvate.')).toBeVisible();
+  await expect(page.getByRole('tab', { name: 'Facturare', selected: true })).toBeVisible();
+  const again = await service.api('GET', `/tenants/${DEMO_TENANT_ID}`, { token: admin.token, tenant: DEMO_TENANT_ID });
+  expect(again.body.data.settings.penalties).toMatchObject({ rate_per_day: 0.1, daily_rate: 0.1, start_day_after_due: 20, start_after_days: 20 });
+  await page.reload();
+  await page.getByRole('tab', { name: 'Penalizări' }).click();
+  await expect(page.getByLabel('Cotă zilnică')).toHaveValue('0,1');
+  await expect(page.getByLabel('Zile de grație')).toHaveValue('20');
 });
