@@ -11,6 +11,29 @@ test.describe.configure({ timeout: 90_000 });
 
 const toast = (page: Page, text: string) => page.locator('[data-domusvera-toasts]').getByText(text, { exact: true });
 
+// First in the file, which shares one database: the committee member is raised to president further on.
+test('a committee member reads parameters only and is refused members; a resident is refused all', async ({ page, signIn, service }) => {
+  await signIn(page, 'committee_member', '/admin/apartment-parameters');
+  await expect(page.getByText(/41 de apartamente/)).toBeVisible();
+  await expect(page.getByRole('button', { name: /Salvează/ })).toHaveCount(0);
+  const committee = await service.session('committee_member');
+  const put = await service.api('PUT', '/apartment-parameters', {
+    token: committee.token,
+    tenant: DEMO_TENANT_ID,
+    body: { valid_from: '2026-03-01', changes: [{ apartment_id: 1, param_key: 'custom', value: 1 }] },
+  });
+  expect(put.status).toBe(403);
+  await page.goto('/admin/members');
+  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+
+  await signIn(page, 'resident', '/admin/apartment-groups');
+  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+  await page.goto('/admin/members');
+  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+  await page.goto('/admin/settings');
+  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
+});
+
 test('members: invitations are checked, a raise to president waits for the president', async ({ page, signIn, service }) => {
   await signIn(page, 'admin', '/admin/members');
   await expect(page.getByRole('heading', { name: 'Membri și roluri', level: 1 })).toBeVisible();
@@ -121,29 +144,6 @@ test('areas: a group created, apartments moved into it, the group deleted', asyn
   await confirm.getByRole('button', { name: 'Șterge' }).click();
   await expect(toast(page, 'Grup „Grup boxe" a fost șters.')).toBeVisible();
   await expect(page.getByRole('row', { name: /Grup boxe/ })).toHaveCount(0);
-});
-
-// The committee member was raised to president above (the file shares one database): the censor reads.
-test('a censor reads parameters only and is refused members; a resident is refused all', async ({ page, signIn, service }) => {
-  await signIn(page, 'censor', '/admin/apartment-parameters');
-  await expect(page.getByText(/41 de apartamente/)).toBeVisible();
-  await expect(page.getByRole('button', { name: /Salvează/ })).toHaveCount(0);
-  const censor = await service.session('censor');
-  const put = await service.api('PUT', '/apartment-parameters', {
-    token: censor.token,
-    tenant: DEMO_TENANT_ID,
-    body: { valid_from: '2026-03-01', changes: [{ apartment_id: 1, param_key: 'custom', value: 1 }] },
-  });
-  expect(put.status).toBe(403);
-  await page.goto('/admin/members');
-  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
-
-  await signIn(page, 'resident', '/admin/apartment-groups');
-  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
-  await page.goto('/admin/members');
-  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
-  await page.goto('/admin/settings');
-  await expect(page.getByRole('heading', { name: 'Nu ai acces la această pagină' })).toBeVisible();
 });
 
 test('settings: a mistyped IBAN refused, the right one saved; penalties saved and read again', async ({ page, signIn, service }) => {
