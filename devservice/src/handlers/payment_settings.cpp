@@ -88,7 +88,7 @@ json stored_settings(store::AssociationRepository& repo, std::int64_t tenant_id)
 }
 
 std::string month_of(std::int64_t year, std::int64_t month) {
-  char buf[16];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%04lld-%02lld", static_cast<long long>(year), static_cast<long long>(month));
   return buf;
 }

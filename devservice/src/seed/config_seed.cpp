@@ -24,7 +24,7 @@ std::string month_start(const std::string& today, int back) {
   int year = std::stoi(today.substr(0, 4));
   int month = std::stoi(today.substr(5, 2)) - back;
   while (month < 1) month += 12, --year;
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-01", year, month);
   return buf;
 }
@@ -35,7 +35,7 @@ std::string shifted_date(const std::string& today, int days) {
   auto base = domain::days_from_civil(std::stoi(today.substr(0, 4)), static_cast<unsigned>(std::stoi(today.substr(5, 2))),
                                       static_cast<unsigned>(std::stoi(today.substr(8, 2))));
   domain::civil_from_days(base + days, y, m, d);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, m, d);
   return buf;
 }
