@@ -2,7 +2,7 @@
 // invitations and role changes still waiting, the member's sheet and the invitation dialog.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { formatDate } from '../../core/format';
-import { usePermissions } from '../../core/shell/stores';
+import { useAppContext, usePermissions } from '../../core/shell/stores';
 import {
   Badge,
   Button,
@@ -66,6 +66,8 @@ const INVITE_REFUSED = 'Nu ai dreptul să inviți membri.';
 export default function Members() {
   const { gate } = usePermissions();
   const canManage = gate.can('users.manage');
+  const { user } = useAppContext();
+  const selfId = user?.id == null ? '' : String(user.id);
 
   const [members, setMembers] = useState<Member[] | null>(null);
   const [error, setError] = useState<unknown>(null);
@@ -117,7 +119,7 @@ export default function Members() {
 
   const all = members ?? [];
   const shown = useMemo(() => filterMembers(all, filters), [all, filters]);
-  const items = useMemo(() => pendingItems(pending.changes, pending.invitations, canManage), [pending, canManage]);
+  const items = useMemo(() => pendingItems(pending.changes, pending.invitations, canManage, selfId), [pending, canManage, selfId]);
   const openIndex = openId ? shown.findIndex((m) => m.id === openId) : -1;
   const openMember = openIndex >= 0 ? shown[openIndex] : null;
 

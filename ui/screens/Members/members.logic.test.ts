@@ -52,6 +52,13 @@ describe('the pending panel', () => {
     ]);
   });
 
+  it('offers no confirmation to the administrator who asked', () => {
+    const mine = readRoleChange({ id: 5, name: 'Vlad', to_role: 'president', requested_by: 1 })!;
+    const theirs = readInvitation({ id: 6, name: 'Ana', role: 'admin', requires_confirmation: true, invited_by: 2 })!;
+    expect(pendingItems([mine], [theirs], true, '1').map((i) => i.actions.join(','))).toEqual(['cancel', 'confirm,resend,cancel']);
+    expect(pendingItems([mine], [theirs], true, '2').map((i) => i.actions.join(','))).toEqual(['confirm,cancel', 'resend,cancel']);
+  });
+
   it('offers no confirmation without users.manage', () => {
     const items = pendingItems([change], [awaiting], false);
     expect(items.map((i) => i.actions.join(','))).toEqual(['cancel', 'resend,cancel']);

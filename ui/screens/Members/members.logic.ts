@@ -99,6 +99,8 @@ export interface Invitation {
   role: string;
   expiresAt: string | null;
   needsConfirmation: boolean;
+  /** Who sent it: the second administrator who confirms must be someone else. */
+  invitedBy: string;
 }
 
 export function readInvitation(raw: unknown): Invitation | null {
@@ -112,6 +114,7 @@ export function readInvitation(raw: unknown): Invitation | null {
     role: firstText(raw, 'role'),
     expiresAt: firstText(raw, 'expires_at') || null,
     needsConfirmation: raw.requires_confirmation === true && raw.confirmed !== true,
+    invitedBy: firstText(raw, 'invited_by'),
   };
 }
 
@@ -121,6 +124,7 @@ export interface RoleChange {
   email: string;
   fromRole: string;
   toRole: string;
+  requestedBy: string;
 }
 
 export function readRoleChange(raw: unknown): RoleChange | null {
@@ -133,6 +137,7 @@ export function readRoleChange(raw: unknown): RoleChange | null {
     email: firstText(raw, 'email'),
     fromRole: firstText(raw, 'from_role'),
     toRole: firstText(raw, 'to_role'),
+    requestedBy: firstText(raw, 'requested_by'),
   };
 }
 
@@ -147,8 +152,12 @@ export interface PendingItem {
   actions: PendingAction[];
 }
 
-/** Role changes first, then invitations, as the pending panel lists them. */
-export function pendingItems(changes: readonly RoleChange[], invitations: readonly Invitation[], canManage: boolean): PendingItem[] {
+/**
+ * Role changes first, then invitations, as the pending panel lists them. A raise is confirmed by a second
+ * administrator, so the one who asked (`selfId`) is not offered "Confirmă"; the service refuses it too.
+ */
+export function pendingItems(changes: readonly RoleChange[], invitations: readonly Invitation[], canManage: boolean, selfId = ''): PendingItem[] {
+  const mayConfirm = (askedBy: string) => canManage && (selfId === '' || askedBy !== selfId);
   const items: PendingItem[] = [];
   for (const c of changes) {
     items.push({
@@ -157,7 +166,7 @@ export function pendingItems(changes: readonly RoleChange[], invitations: readon
       title: `${c.name} → ${roleLabel(c.toRole)}`,
       detail: `${c.email} · schimbare de rol din ${roleLabel(c.fromRole)}`,
       status: 'Așteaptă confirmarea',
-      actions: canManage ? ['confirm', 'cancel'] : ['cancel'],
+      actions: mayConfirm(c.requestedBy) ? ['confirm', 'cancel'] : ['cancel'],
     });
   }
   for (const i of invitations) {
@@ -167,7 +176,7 @@ export function pendingItems(changes: readonly RoleChange[], invitations: readon
       title: `${i.name} · ${roleLabel(i.role)}`,
       detail: i.expiresAt ? `${i.email} · expiră ${formatDate(i.expiresAt)}` : i.email,
       status: i.needsConfirmation ? 'Așteaptă confirmarea' : 'Așteaptă acceptarea',
-      actions: [...(i.needsConfirmation && canManage ? (['confirm'] as const) : []), 'resend', 'cancel'],
+      actions: [...(i.needsConfirmation && mayConfirm(i.invitedBy) ? (['confirm'] as const) : []), 'resend', 'cancel'],
     });
   }
   return items;
