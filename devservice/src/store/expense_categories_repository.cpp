@@ -1,7 +1,8 @@
 #include "store/expense_categories_repository.h"
 
-#include <nlohmann/json.hpp>
 #include <set>
+
+#include "store/id_lists.h"
 
 namespace dv::store {
 
@@ -11,17 +12,6 @@ const char* kColumns =
     "SELECT id, tenant_id, name, distribution_method, utility_type_id, tariff, is_active, display_order, "
     "staircase_ids, excluded_apartment_ids, group_name, default_scope_type, is_fund, penalizable "
     "FROM expense_categories ";
-
-std::vector<std::int64_t> read_ids(const std::string& text) {
-  std::vector<std::int64_t> ids;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_array()) return ids;
-  for (const auto& v : j)
-    if (v.is_number_integer()) ids.push_back(v.get<std::int64_t>());
-  return ids;
-}
-
-std::string write_ids(const std::vector<std::int64_t>& ids) { return nlohmann::json(ids).dump(); }
 
 ExpenseCategoryRow read(Statement& st) {
   ExpenseCategoryRow r;
@@ -33,8 +23,8 @@ ExpenseCategoryRow read(Statement& st) {
   r.tariff = st.opt_real(5);
   r.is_active = st.integer(6) != 0;
   r.display_order = st.integer(7);
-  r.staircase_ids = read_ids(st.text(8));
-  r.excluded_apartment_ids = read_ids(st.text(9));
+  r.staircase_ids = read_id_list(st.text(8));
+  r.excluded_apartment_ids = read_id_list(st.text(9));
   r.group_name = st.opt_text(10);
   r.default_scope_type = st.text(11);
   r.is_fund = st.integer(12) != 0;
@@ -101,8 +91,8 @@ std::int64_t ExpenseCategoriesRepository::create(const ExpenseCategoryRow& r) {
       "display_order, staircase_ids, excluded_apartment_ids, group_name, default_scope_type, is_fund, penalizable) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   st.bind(1, r.tenant_id).bind(2, r.name).bind(3, r.distribution_method).bind(4, r.utility_type_id);
-  st.bind(5, r.tariff).bind(6, r.is_active).bind(7, r.display_order).bind(8, write_ids(r.staircase_ids));
-  st.bind(9, write_ids(r.excluded_apartment_ids)).bind(10, r.group_name).bind(11, r.default_scope_type);
+  st.bind(5, r.tariff).bind(6, r.is_active).bind(7, r.display_order).bind(8, write_id_list(r.staircase_ids));
+  st.bind(9, write_id_list(r.excluded_apartment_ids)).bind(10, r.group_name).bind(11, r.default_scope_type);
   st.bind(12, r.is_fund).bind(13, r.penalizable);
   st.run();
   return m_db.last_insert_id();
@@ -114,8 +104,8 @@ void ExpenseCategoriesRepository::update(const ExpenseCategoryRow& r) {
       "is_active = ?, display_order = ?, staircase_ids = ?, excluded_apartment_ids = ?, group_name = ?, "
       "default_scope_type = ?, is_fund = ?, penalizable = ? WHERE id = ? AND tenant_id = ?");
   st.bind(1, r.name).bind(2, r.distribution_method).bind(3, r.utility_type_id).bind(4, r.tariff);
-  st.bind(5, r.is_active).bind(6, r.display_order).bind(7, write_ids(r.staircase_ids));
-  st.bind(8, write_ids(r.excluded_apartment_ids)).bind(9, r.group_name).bind(10, r.default_scope_type);
+  st.bind(5, r.is_active).bind(6, r.display_order).bind(7, write_id_list(r.staircase_ids));
+  st.bind(8, write_id_list(r.excluded_apartment_ids)).bind(9, r.group_name).bind(10, r.default_scope_type);
   st.bind(11, r.is_fund).bind(12, r.penalizable).bind(13, r.id).bind(14, r.tenant_id);
   st.run();
 }

@@ -1,6 +1,6 @@
 #include "store/provider_invoices_repository.h"
 
-#include <nlohmann/json.hpp>
+#include "store/id_lists.h"
 
 namespace dv::store {
 
@@ -21,17 +21,6 @@ const char* kSelect =
     "LEFT JOIN provider_payments pp ON pp.id = (SELECT id FROM provider_payments WHERE provider_invoice_id = i.id "
     "AND status = 'sent' ORDER BY sent_at DESC, id DESC LIMIT 1) ";
 
-std::vector<std::int64_t> read_ids(const std::string& text) {
-  std::vector<std::int64_t> ids;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_array()) return ids;
-  for (const auto& v : j)
-    if (v.is_number_integer()) ids.push_back(v.get<std::int64_t>());
-  return ids;
-}
-
-std::string write_ids(const std::vector<std::int64_t>& ids) { return nlohmann::json(ids).dump(); }
-
 ProviderInvoiceRow read(Statement& st) {
   ProviderInvoiceRow r;
   r.id = st.integer(0);
@@ -49,8 +38,8 @@ ProviderInvoiceRow read(Statement& st) {
   r.paid_at = st.opt_integer(12);
   r.currency = st.text(13);
   r.notes = st.opt_text(14);
-  r.staircase_ids = read_ids(st.text(15));
-  r.excluded_apartment_ids = read_ids(st.text(16));
+  r.staircase_ids = read_id_list(st.text(15));
+  r.excluded_apartment_ids = read_id_list(st.text(16));
   r.eligible_units = st.opt_integer(17);
   r.distribution_months = st.integer(18);
   r.distribution_start_year = st.opt_integer(19);
@@ -153,7 +142,7 @@ void bind_members(Statement& st, const ProviderInvoiceRow& r) {
   st.bind(1, r.provider_id).bind(2, r.expense_category_id).bind(3, r.invoice_number).bind(4, r.year);
   st.bind(5, r.month).bind(6, r.issue_date).bind(7, r.due_date).bind(8, r.amount_total_bani);
   st.bind(9, r.amount_paid_bani).bind(10, r.status).bind(11, r.paid_at).bind(12, r.currency).bind(13, r.notes);
-  st.bind(14, write_ids(r.staircase_ids)).bind(15, write_ids(r.excluded_apartment_ids)).bind(16, r.eligible_units);
+  st.bind(14, write_id_list(r.staircase_ids)).bind(15, write_id_list(r.excluded_apartment_ids)).bind(16, r.eligible_units);
   st.bind(17, r.distribution_months).bind(18, r.distribution_start_year).bind(19, r.distribution_start_month);
   st.bind(20, r.hold_until).bind(21, r.is_held).bind(22, r.distributed_bani).bind(23, r.in_generated_list);
   st.bind(24, r.document_path).bind(25, r.source).bind(26, r.needs_review).bind(27, r.split_group);
