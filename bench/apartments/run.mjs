@@ -1,51 +1,28 @@
 // Measures the register in headless Chromium against a running substitute service: with its demo
 // units first, then after adding units up to 1,000 through the API.
-import { chromium } from '@playwright/test';
+import { frames, launchChromium, serviceApi, signedInPage, signInAdmin } from '../lib/browser.mjs';
 
 const base = process.argv[2];
 const RUNS = 5;
-const api = async (method, path, token, body) => {
-  const r = await fetch(`${base}/api/v1${path}`, {
-    method,
-    headers: { 'content-type': 'application/json', accept: 'application/json', ...(token ? { authorization: `Bearer ${token}`, 'x-tenant-id': '1' } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return r.json();
-};
+const api = serviceApi(base);
 
-const login = await api('POST', '/auth/login', null, { email: 'demo.admin@domusvera.test', password: 'demo1234' });
+const login = await signInAdmin(api);
 const token = login.token;
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 
 async function measure() {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(([t, user]) => {
-    localStorage.setItem('domusvera.token', t);
-    localStorage.setItem('domusvera.user', JSON.stringify(user));
-    localStorage.setItem('domusvera.tenantId', '1');
-    localStorage.setItem('domusvera.storageVersion', '3');
-  }, [token, login.user]);
-  const page = await context.newPage();
-  // Warm the shell (and the browser cache) on another screen, then navigate inside the app.
-  await page.goto(`${base}/dashboard`);
-  await page.waitForLoadState('networkidle');
-  const start = Date.now();
-  await page.evaluate(() => {
-    history.pushState({}, '', '/admin/apartments');
-    dispatchEvent(new PopStateEvent('popstate'));
-  });
+  const { context, page, open } = await signedInPage(browser, base, login);
+  // The shell is warm (signedInPage); only the screen is timed.
+  const start = await open('/admin/apartments');
   await page.locator('[data-apartment]').first().waitFor();
   await page.waitForFunction(() => !document.querySelector('.apt-loading-more'));
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await frames(page);
   const firstRows = Date.now() - start;
   const sortStart = Date.now();
   await page.getByRole('button', { name: /Sold lei/ }).click();
   await page.getByRole('button', { name: 'Grupează după bloc' }).waitFor();
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await frames(page);
   const sort = Date.now() - sortStart;
   const rows = await page.evaluate(() => Number(document.querySelector('[role="grid"]')?.getAttribute('aria-rowcount')));
   await context.close();

@@ -1,19 +1,12 @@
 // Measures the announcements list in headless Chromium against a running substitute service: with
 // 100 messages first, then after sending messages up to 5,000 through the API.
-import { chromium } from '@playwright/test';
+import { frames, launchChromium, serviceApi, signedInPage, signInAdmin } from '../lib/browser.mjs';
 
 const base = process.argv[2];
 const RUNS = 5;
-const api = async (method, path, token, body) => {
-  const r = await fetch(`${base}/api/v1${path}`, {
-    method,
-    headers: { 'content-type': 'application/json', accept: 'application/json', ...(token ? { authorization: `Bearer ${token}`, 'x-tenant-id': '1' } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return r.json();
-};
+const api = serviceApi(base);
 
-const login = await api('POST', '/auth/login', null, { email: 'demo.admin@domusvera.test', password: 'demo1234' });
+const login = await signInAdmin(api);
 const token = login.token;
 
 const TYPES = ['announcement', 'notice', 'reminder', 'maintenance'];
@@ -34,30 +27,12 @@ async function fillTo(target) {
   }
 }
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-
-const frames = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const browser = await launchChromium();
 
 async function measure() {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(([t, user]) => {
-    localStorage.setItem('domusvera.token', t);
-    localStorage.setItem('domusvera.user', JSON.stringify(user));
-    localStorage.setItem('domusvera.tenantId', '1');
-    localStorage.setItem('domusvera.storageVersion', '3');
-  }, [token, login.user]);
-  const page = await context.newPage();
-  // Warm the shell (and the browser cache) on another screen, then navigate inside the app.
-  await page.goto(`${base}/dashboard`);
-  await page.waitForLoadState('networkidle');
-  const start = Date.now();
-  await page.evaluate(() => {
-    history.pushState({}, '', '/messages');
-    dispatchEvent(new PopStateEvent('popstate'));
-  });
+  const { context, page, open } = await signedInPage(browser, base, login);
+  // The shell is warm (signedInPage); only the screen is timed.
+  const start = await open('/messages');
   await page.locator('.msg-subject').first().waitFor();
   await frames(page);
   const firstRows = Date.now() - start;

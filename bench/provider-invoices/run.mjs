@@ -1,6 +1,6 @@
 // Measures the provider invoices register in headless Chromium and the distribution preview over HTTP,
 // against a running substitute service: small sets first, then large ones added through the API.
-import { chromium } from '@playwright/test';
+import { frames, launchChromium, serviceApi, signedInPage, signInAdmin } from '../lib/browser.mjs';
 
 const base = process.argv[2];
 const RUNS = 5;
@@ -8,16 +8,9 @@ const SIMULATIONS = 100;
 const YEAR = 2024;
 const MONTH = 6;
 
-const api = async (method, path, token, body) => {
-  const r = await fetch(`${base}/api/v1${path}`, {
-    method,
-    headers: { 'content-type': 'application/json', accept: 'application/json', ...(token ? { authorization: `Bearer ${token}`, 'x-tenant-id': '1' } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return r.json();
-};
+const api = serviceApi(base);
 
-const login = await api('POST', '/auth/login', null, { email: 'demo.admin@domusvera.test', password: 'demo1234' });
+const login = await signInAdmin(api);
 const token = login.token;
 const provider = (await api('GET', '/providers', token)).data[0].id;
 const columns = (await api('GET', '/expense-categories', token)).data;
@@ -40,30 +33,14 @@ async function addInvoices(upTo) {
   }
 }
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 
 async function measureRegister() {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(([t, user]) => {
-    localStorage.setItem('domusvera.token', t);
-    localStorage.setItem('domusvera.user', JSON.stringify(user));
-    localStorage.setItem('domusvera.tenantId', '1');
-    localStorage.setItem('domusvera.storageVersion', '3');
-  }, [token, login.user]);
-  const page = await context.newPage();
-  await page.goto(`${base}/dashboard`);
-  await page.waitForLoadState('networkidle');
-  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const start = Date.now();
-  await page.evaluate(([y, m]) => {
-    history.pushState({}, '', `/admin/providers?year=${y}&month=${m}`);
-    dispatchEvent(new PopStateEvent('popstate'));
-  }, [YEAR, MONTH]);
+  const { context, page, open } = await signedInPage(browser, base, login);
+  // The shell is warm (signedInPage); only the screen is timed.
+  const start = await open(`/admin/providers?year=${YEAR}&month=${MONTH}`);
   await page.getByRole('gridcell', { name: /^BEN / }).first().waitFor();
-  await frame();
+  await frames(page);
   const firstRows = Date.now() - start;
   let nextPage = 0;
   const more = page.getByRole('button', { name: 'Încarcă încă 100' });
@@ -72,7 +49,7 @@ async function measureRegister() {
     const t = Date.now();
     await more.click();
     await page.waitForFunction((b) => document.querySelector('.pi-periodbar__count')?.textContent !== b, before);
-    await frame();
+    await frames(page);
     nextPage = Date.now() - t;
   }
   await context.close();
