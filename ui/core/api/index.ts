@@ -12,6 +12,6 @@ export {
 } from './changes';
 export {
   fetchAllPages, loadApartmentOptions, searchApartmentOptions, apartmentOption, apartmentOwner, apartmentLabel,
-  ALL_PAGES_PER_PAGE, ALL_PAGES_MAX,
+  ALL_PAGES_PER_PAGE, ALL_PAGES_MAX, hasMorePages, loadPages, PROGRESSIVE_MAX_PAGES,
 } from './pages';
-export type { AllPages, ApartmentOption } from './pages';
+export type { AllPages, ApartmentOption, PageAnswer } from './pages';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apartmentOption, fetchAllPages, loadApartmentOptions, searchApartmentOptions } from './pages';
+import { apartmentOption, fetchAllPages, hasMorePages, loadApartmentOptions, loadPages, PROGRESSIVE_MAX_PAGES, searchApartmentOptions } from './pages';
 import { session } from './session';
 
 const json = (value: unknown) => new Response(JSON.stringify(value), { status: 200 });
@@ -76,5 +76,39 @@ describe('apartment options', () => {
     expect(searchApartmentOptions(options, '12').map((o) => o.id)).toEqual(['c', 'b', 'a']);
     expect(searchApartmentOptions(options, 'DAN').map((o) => o.id)).toEqual(['a']);
     expect(searchApartmentOptions(options, '  ').map((o) => o.id)).toEqual(['a', 'b', 'c', 'd']);
+  });
+});
+
+describe('loadPages', () => {
+  it('follows last_page, at the top or under meta, even when the service caps pages below the size asked', async () => {
+    for (const answerOf of [
+      (page: number) => ({ data: [page * 10, page * 10 + 1], last_page: 3 }),
+      (page: number) => ({ data: [page * 10, page * 10 + 1], meta: { last_page: 3, per_page: 2 } }),
+    ]) {
+      const seen: [number, boolean][] = [];
+      const rows = await loadPages(async (page) => answerOf(page), (r, more) => seen.push([r.length, more]), 200);
+      expect(rows).toEqual([10, 11, 20, 21, 30, 31]);
+      expect(seen).toEqual([[2, true], [4, true], [6, false]]);
+    }
+  });
+
+  it('ends on a short page only without last_page, and reads a bare array once', async () => {
+    const full = Array.from({ length: 200 }, (_, i) => i);
+    expect(await loadPages(async (page) => ({ data: page === 1 ? full : [1] }), () => {}, 200)).toHaveLength(201);
+    expect(hasMorePages({ data: [1] }, 1, 100)).toBe(false);
+    expect(hasMorePages({ data: [1], meta: { last_page: 2 } }, 1, 100)).toBe(true);
+    const bare = vi.fn(async () => [1, 2]);
+    await loadPages(bare, () => {}, 200);
+    expect(bare).toHaveBeenCalledTimes(1);
+  });
+
+  it('stops at 50 pages, and silently when aborted', async () => {
+    const endless = vi.fn(async (page: number) => ({ data: [page], last_page: 999 }));
+    expect(await loadPages(endless, () => {}, 200)).toHaveLength(PROGRESSIVE_MAX_PAGES);
+    const ctrl = new AbortController();
+    const onRows = vi.fn();
+    const rows = await loadPages(async () => { ctrl.abort(); return { data: [1], last_page: 5 }; }, onRows, 200, ctrl.signal);
+    expect(rows).toEqual([]);
+    expect(onRows).not.toHaveBeenCalled();
   });
 });

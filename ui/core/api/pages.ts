@@ -116,3 +116,47 @@ export function searchApartmentOptions<T extends Pick<ApartmentOption, 'number' 
   }
   return [...exact, ...prefix, ...rest];
 }
+
+// ---------------------------------------------------------------------------
+// Lists shown while they load: page after page, each page shown as it arrives
+
+export const PROGRESSIVE_MAX_PAGES = 50;
+
+/** A page as the service answers it: `last_page` at the top or under `meta`; an older answer may be a bare array. */
+export interface PageAnswer<T> {
+  data: T[];
+  last_page?: number;
+  meta?: { last_page?: unknown } & Record<string, unknown>;
+}
+
+/** Whether another page follows: the service's `last_page` decides; only without it does a page shorter
+ *  than asked end the list. A bare array is the whole list. */
+export function hasMorePages(answer: PageAnswer<unknown> | unknown[], page: number, pageSize: number): boolean {
+  if (Array.isArray(answer)) return false;
+  const reported = answer.last_page ?? answer.meta?.last_page;
+  const last = Number(reported);
+  if (reported != null && Number.isFinite(last)) return page < last;
+  return (answer.data ?? []).length >= pageSize;
+}
+
+/**
+ * Reads pages 1, 2, … (at most 50), reporting the rows read so far after each page. Stops on the last
+ * page; an aborted signal stops it silently, without reporting.
+ */
+export async function loadPages<T>(
+  fetchPage: (page: number, signal?: AbortSignal) => Promise<PageAnswer<T> | T[]>,
+  onRows: (rows: T[], more: boolean) => void,
+  pageSize: number,
+  signal?: AbortSignal,
+): Promise<T[]> {
+  const rows: T[] = [];
+  for (let page = 1; page <= PROGRESSIVE_MAX_PAGES; page++) {
+    const answer = await fetchPage(page, signal);
+    if (signal?.aborted) return rows;
+    rows.push(...(Array.isArray(answer) ? answer : answer.data ?? []));
+    const more = page < PROGRESSIVE_MAX_PAGES && hasMorePages(answer, page, pageSize);
+    onRows([...rows], more);
+    if (!more) break;
+  }
+  return rows;
+}

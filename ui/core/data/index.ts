@@ -1,3 +1,5 @@
 // Shared data loading for screens.
 export { useLoad } from './useLoad';
 export type { LoadState, LoadStatus, LoadOptions } from './useLoad';
+export { usePagedRecords } from './usePagedRecords';
+export type { PagedRecords } from './usePagedRecords';

@@ -1,6 +1,7 @@
 // The apartments register (/admin/apartments): the grouped table with filters,
 // totals and sort, the unit sheet and the new-unit sheet.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { usePagedRecords } from '../../core/data';
 import { todayIso } from '../../core/format';
 import { appContext, usePermissions } from '../../core/shell/stores';
 import {
@@ -38,7 +39,7 @@ import {
   filterRows,
   groupRows,
   insertionIndex,
-  loadPages,
+  PAGE_SIZE,
   newFormDefaults,
   nextSort,
   paperlessSummaryText,
@@ -68,10 +69,6 @@ export default function Apartments() {
   const { gate } = usePermissions();
   const canWrite = canWriteApartments(gate.role, gate.isPlatformAdmin);
 
-  const [records, setRecords] = useState<ApartmentRecord[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const [error, setError] = useState<unknown>(null);
   const [attempt, setAttempt] = useState(0);
   const [summary, setSummary] = useState<PaperlessSummary | null>(null);
   const [extraStaircases, setExtraStaircases] = useState<MessageStaircase[]>([]);
@@ -82,39 +79,7 @@ export default function Apartments() {
   const searchBox = useRef<HTMLDivElement>(null);
 
   // The register, page by page; a reload cancels a load still running.
-  useEffect(() => {
-    const ctrl = new AbortController();
-    setRecords([]);
-    setError(null);
-    setLoading(true);
-    setLoadingMore(false);
-    let shown = false;
-    loadPages(
-      (page, signal) => fetchApartmentsPage(page, signal),
-      (list, more) => {
-        if (ctrl.signal.aborted) return;
-        shown = shown || list.length > 0;
-        setRecords(list);
-        setLoading(false);
-        setLoadingMore(more);
-      },
-      ctrl.signal,
-    ).then(
-      () => {
-        if (ctrl.signal.aborted) return;
-        setLoading(false);
-        setLoadingMore(false);
-      },
-      (err) => {
-        if (ctrl.signal.aborted) return;
-        setLoading(false);
-        setLoadingMore(false);
-        if (shown) toast.error(err, 'Lista s-a oprit din încărcat');
-        else setError(err);
-      },
-    );
-    return () => ctrl.abort();
-  }, [attempt]);
+  const { records, setRecords, loading, loadingMore, error } = usePagedRecords<ApartmentRecord>(fetchApartmentsPage, PAGE_SIZE, [attempt]);
 
   const readSummary = useCallback((signal?: AbortSignal) => {
     fetchPaperlessSummary(signal).then(

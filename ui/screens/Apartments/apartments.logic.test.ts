@@ -17,7 +17,6 @@ import {
   groupRows,
   insertionIndex,
   ledgerView,
-  loadPages,
   mapServiceErrors,
   newFormDefaults,
   nextSort,
@@ -370,38 +369,6 @@ describe('deactivation', () => {
       '1 locatar activ rămâne fără apartament vizibil.',
     ]);
     expect(deleteWarnings(deriveRow(apt({ balance: 0.001 }), TODAY))).toEqual([]);
-  });
-});
-
-describe('paged loading', () => {
-  it('follows last_page even when the service caps pages below 200', async () => {
-    const fetchPage = vi.fn(async (page: number) => ({ data: [page * 10, page * 10 + 1], current_page: page, last_page: 3 }));
-    const seen: [number, boolean][] = [];
-    const rows = await loadPages(fetchPage, (r, more) => seen.push([r.length, more]));
-    expect(rows).toEqual([10, 11, 20, 21, 30, 31]);
-    expect(seen).toEqual([[2, true], [4, true], [6, false]]);
-  });
-
-  it('ends on a short page only when the service gives no last_page, and reads bare arrays once', async () => {
-    const full = Array.from({ length: 200 }, (_, i) => i);
-    const fetchPage = vi.fn(async (page: number) => ({ data: page === 1 ? full : [1] }));
-    expect(await loadPages(fetchPage, () => {})).toHaveLength(201);
-    const bare = vi.fn(async () => [1, 2]);
-    await loadPages(bare, () => {});
-    expect(bare).toHaveBeenCalledTimes(1);
-  });
-
-  it('stops at 50 pages and when aborted', async () => {
-    const endless = vi.fn(async (page: number) => ({ data: [page], last_page: 999 }));
-    expect(await loadPages(endless, () => {})).toHaveLength(50);
-    const ctrl = new AbortController();
-    const aborting = vi.fn(async () => {
-      ctrl.abort();
-      return { data: [1], last_page: 5 };
-    });
-    const onRows = vi.fn();
-    expect(await loadPages(aborting, onRows, ctrl.signal)).toEqual([]);
-    expect(onRows).not.toHaveBeenCalled();
   });
 });
 

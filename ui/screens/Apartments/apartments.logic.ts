@@ -916,36 +916,6 @@ export interface Page<T> {
 }
 
 export const PAGE_SIZE = 200;
-export const MAX_PAGES = 50;
-
-/** Whether another page follows: the service's `last_page` decides; only without it does a short page end the list. */
-export function hasMorePages<T>(page: Page<T> | T[], pageNumber: number, pageSize = PAGE_SIZE): boolean {
-  if (Array.isArray(page)) return false;
-  const last = page.last_page ?? page.meta?.last_page;
-  if (typeof last === 'number' && Number.isFinite(last)) return pageNumber < last;
-  return page.data.length >= pageSize;
-}
-
-/**
- * Reads pages 1, 2, … (at most 50), reporting the rows read so far after each
- * page. Stops on the last page; a signal abort stops it silently.
- */
-export async function loadPages<T>(
-  fetchPage: (page: number, signal?: AbortSignal) => Promise<Page<T> | T[]>,
-  onRows: (rows: T[], more: boolean) => void,
-  signal?: AbortSignal,
-): Promise<T[]> {
-  const rows: T[] = [];
-  for (let page = 1; page <= MAX_PAGES; page++) {
-    const answer = await fetchPage(page, signal);
-    if (signal?.aborted) return rows;
-    rows.push(...(Array.isArray(answer) ? answer : answer.data ?? []));
-    const more = page < MAX_PAGES && hasMorePages(answer, page);
-    onRows([...rows], more);
-    if (!more) break;
-  }
-  return rows;
-}
 
 // ---------------------------------------------------------------------------
 // Account sheet (ledger)

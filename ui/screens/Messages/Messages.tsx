@@ -1,6 +1,7 @@
 // The messages screen (/messages): the association's announcements with filters, the detail sheet
 // and the compose sheet, and the direct conversations with the association or its members.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { usePagedRecords } from '../../core/data';
 import { isLetterShortcut, shortcutAllowed } from '../../core/format';
 import { useAppContext, usePermissions } from '../../core/shell/stores';
 import {
@@ -42,7 +43,7 @@ import {
   EMPTY_FILTERS,
   filterMessages,
   hiddenByFiltersText,
-  loadPages,
+  PAGE_SIZE,
   mergeDetail,
   messagesNoun,
   priorityLabel,
@@ -135,11 +136,8 @@ export default function Messages() {
   const [section, setSection] = useState<Section>('announcements');
 
   // Announcements, page by page.
-  const [records, setRecords] = useState<RawMessage[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const [error, setError] = useState<unknown>(null);
   const [attempt, setAttempt] = useState(0);
+  const { records, setRecords, loading, loadingMore, error } = usePagedRecords<RawMessage>(fetchMessagesPage, PAGE_SIZE, [attempt]);
   const [filters, setFilters] = useState<Filters>(EMPTY_FILTERS);
   const [sort, setSort] = useState<SortState | null>(DEFAULT_SORT);
   const [openId, setOpenId] = useState<string | null>(null);
@@ -152,39 +150,6 @@ export default function Messages() {
   const [conversationsError, setConversationsError] = useState<unknown>(null);
   const [conversationsAttempt, setConversationsAttempt] = useState(0);
 
-  useEffect(() => {
-    const ctrl = new AbortController();
-    setRecords([]);
-    setError(null);
-    setLoading(true);
-    setLoadingMore(false);
-    let shown = false;
-    loadPages(
-      (page, signal) => fetchMessagesPage(page, signal),
-      (list, more) => {
-        if (ctrl.signal.aborted) return;
-        shown = shown || list.length > 0;
-        setRecords(list);
-        setLoading(false);
-        setLoadingMore(more);
-      },
-      ctrl.signal,
-    ).then(
-      () => {
-        if (ctrl.signal.aborted) return;
-        setLoading(false);
-        setLoadingMore(false);
-      },
-      (err) => {
-        if (ctrl.signal.aborted) return;
-        setLoading(false);
-        setLoadingMore(false);
-        if (shown) toast.error(err, 'Lista s-a oprit din încărcat');
-        else setError(err);
-      },
-    );
-    return () => ctrl.abort();
-  }, [attempt]);
   const reload = useCallback(() => setAttempt((n) => n + 1), []);
 
   useEffect(() => {

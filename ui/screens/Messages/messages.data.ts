@@ -1,6 +1,6 @@
 // The messages screen's service calls.
-import { api } from '../../core/api';
-import type { ComposeRequest, PageAnswer, RawApartmentChoice, RawMessage } from './messages.logic';
+import { api, type PageAnswer } from '../../core/api';
+import type { ComposeRequest, RawApartmentChoice, RawMessage } from './messages.logic';
 import { PAGE_SIZE } from './messages.logic';
 
 export function fetchMessagesPage(page: number, signal?: AbortSignal): Promise<PageAnswer<RawMessage>> {

@@ -13,10 +13,8 @@ import {
   EMPTY_COMPOSE,
   EMPTY_FILTERS,
   filterMessages,
-  hasMorePages,
   hiddenByFiltersText,
   isOwnMessage,
-  loadPages,
   mergeDetail,
   newDirectBody,
   readApartmentChoice,
@@ -123,31 +121,6 @@ describe('filters and counts', () => {
     [20, 'Sunt 20 de mesaje în listă, dar filtrele curente le ascund pe toate.'],
   ])('hidden text for %i', (n, expected) => {
     expect(hiddenByFiltersText(n)).toBe(expected);
-  });
-});
-
-describe('paged loading', () => {
-  it('follows last_page even when the service caps its pages below 100', async () => {
-    const pages = [[1, 2], [3, 4], [5]];
-    const seen: number[][] = [];
-    const rows = await loadPages(
-      async (page) => ({ data: pages[page - 1], meta: { last_page: 3, per_page: 2 } }),
-      (list, more) => seen.push([list.length, more ? 1 : 0]),
-    );
-    expect(rows).toEqual([1, 2, 3, 4, 5]);
-    expect(seen).toEqual([[2, 1], [4, 1], [5, 0]]);
-  });
-
-  it('without page information ends on a short page', () => {
-    expect(hasMorePages({ data: new Array(100).fill(0) }, 1)).toBe(true);
-    expect(hasMorePages({ data: [1] }, 1)).toBe(false);
-    expect(hasMorePages({ data: [1], meta: { last_page: 2 } }, 1)).toBe(true);
-  });
-
-  it('stops silently when aborted', async () => {
-    const ctrl = new AbortController();
-    const rows = await loadPages(async () => { ctrl.abort(); return { data: [1], meta: { last_page: 9 } }; }, () => { throw new Error('no rows after an abort'); }, ctrl.signal);
-    expect(rows).toEqual([]);
   });
 });
 

@@ -8,7 +8,6 @@ import type { Tone } from '../../core/toolkit';
 import { collapseSpaces } from '../_communication-shared/communication';
 
 export const PAGE_SIZE = 100;
-export const MAX_PAGES = 50;
 export const EXCERPT_LENGTH = 140;
 
 // ---------------------------------------------------------------------------
@@ -208,40 +207,6 @@ export function messagesNoun(n: number): string {
 
 export function hiddenByFiltersText(n: number): string {
   return `Sunt ${n} ${messagesNoun(n)} în listă, dar filtrele curente le ascund pe toate.`;
-}
-
-// ---------------------------------------------------------------------------
-// Paged loading
-
-export interface PageAnswer<T> {
-  data: T[];
-  meta?: Record<string, unknown>;
-}
-
-/** More pages follow while the page is before `last_page`; an answer without page information ends
- *  on a page shorter than asked. */
-export function hasMorePages(answer: PageAnswer<unknown>, page: number): boolean {
-  const last = Number(answer.meta?.last_page);
-  if (answer.meta?.last_page != null && Number.isFinite(last)) return page < last;
-  return answer.data.length >= PAGE_SIZE;
-}
-
-/** Reads pages 1, 2, … (at most 50), reporting the rows read so far after each page. */
-export async function loadPages<T>(
-  fetchPage: (page: number, signal?: AbortSignal) => Promise<PageAnswer<T>>,
-  onRows: (rows: T[], more: boolean) => void,
-  signal?: AbortSignal,
-): Promise<T[]> {
-  const rows: T[] = [];
-  for (let page = 1; page <= MAX_PAGES; page++) {
-    const answer = await fetchPage(page, signal);
-    if (signal?.aborted) return rows;
-    rows.push(...answer.data);
-    const more = page < MAX_PAGES && hasMorePages(answer, page);
-    onRows([...rows], more);
-    if (!more) break;
-  }
-  return rows;
 }
 
 // ---------------------------------------------------------------------------
