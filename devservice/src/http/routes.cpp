@@ -9,6 +9,7 @@
 #include "handlers/handlers.h"
 #include "handlers/communication_handlers.h"
 #include "handlers/config_handlers.h"
+#include "handlers/heat_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
@@ -180,6 +181,15 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/expense-categories/(\d+))", api(svc, h::update_expense_category));
   s.Delete(v1 + R"(/expense-categories/(\d+))", api(svc, h::delete_expense_category));
   s.Get(v1 + "/utility-types", api(svc, h::list_utility_types));
+
+  // Heat cost distribution: configurations, the preview and the monthly calculations.
+  s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));
+  s.Post(v1 + "/heat-distribution/configs", api(svc, h::create_heat_config));
+  s.Get(v1 + R"(/heat-distribution/configs/(\d+))", api(svc, h::show_heat_config));
+  s.Put(v1 + R"(/heat-distribution/configs/(\d+))", api(svc, h::update_heat_config));
+  s.Post(v1 + R"(/heat-distribution/configs/(\d+)/calculate)", api(svc, h::calculate_heat_month));
+  s.Get(v1 + R"(/heat-distribution/configs/(\d+)/calculations)", api(svc, h::list_heat_calculations));
+  s.Post(v1 + "/heat-distribution/preview", api(svc, h::preview_heat_distribution));
 
   // Provider invoices with their distribution options, providers and payments sent to them.
   s.Get(v1 + "/provider-invoices", api(svc, h::list_provider_invoices));

@@ -5,6 +5,7 @@
 
 #include "domain/tokens.h"
 #include "seed/config_seed.h"
+#include "seed/heat_seed.h"
 #include "seed/invoices_seed.h"
 #include "seed/messages_seed.h"
 #include "seed/notifications_seed.h"
@@ -236,6 +237,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_invoices(db, villa.id, now, false);
   seed_notifications(db, demo.id, now);
   seed_messages(db, demo.id, now, settings.mail_domain);
+  seed_heat(db, demo.id, villa.id, now);
   tx.commit();
 }
 

@@ -1,4 +1,5 @@
 #include "store/migrations.h"
+#include "store/heat_migrations.h"
 
 #include "store/config_migrations.h"
 #include "store/profile_migrations.h"
@@ -154,6 +155,8 @@ CREATE TABLE invitations (
     kAssociationConfigMigration,
     // 9: the notice board, announcements, direct messages and their read marks.
     kNoticesMessagesMigration,
+    // Heat configurations and their monthly calculations.
+    kHeatDistributionMigration,
 };
 
 }  // namespace
