@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { ClipboardEvent, KeyboardEvent } from 'react';
 import { MONTH_NAMES, compareApartmentNumbers, formatPeriod, parseAmount } from '../../core/format';
-import { Button, Dialog, Field, Input, MoneyField, Select, toast } from '../../core/toolkit';
+import { Button, Dialog, Field, Input, Select, toast } from '../../core/toolkit';
 import { HeatPreview, useLivePreview } from './HeatPreview';
 import { methodInfo, stateInfo } from './heatCatalogue';
 import { calculateMonth } from './heatDistribution.data';
@@ -32,7 +32,7 @@ export function CalculateDialog({ config, engine, calculations, labels, onClose,
   const [year, setYear] = useState(start.year);
   const [month, setMonth] = useState(start.month);
   const [energyText, setEnergyText] = useState('');
-  const [cost, setCost] = useState<number | null>(null);
+  const [costText, setCostText] = useState('');
   const [readingText, setReadingText] = useState<Record<string, string>>({});
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -50,6 +50,8 @@ export function CalculateDialog({ config, engine, calculations, labels, onClose,
     return out;
   }, [readingText]);
   const energy = amountOf(energyText);
+  // Read on every keystroke (not on leaving the field), so the preview follows the typing.
+  const cost = amountOf(costText);
   const state = monthState(engine, calculations, year, month);
   const price = priceText(energy, cost);
   const missing = readsConsumption ? missingReadings(config.lines, readings) : 0;
@@ -146,7 +148,7 @@ export function CalculateDialog({ config, engine, calculations, labels, onClose,
             <Input numeric value={energyText} onChange={(e) => setEnergyText(e.target.value)} placeholder="0,000" suffix="Gcal" aria-label="Energie totală" />
           </Field>
           <Field label="Cost total">
-            <MoneyField value={cost} onChange={setCost} unit="lei" aria-label="Cost total" />
+            <Input numeric value={costText} onChange={(e) => setCostText(e.target.value)} placeholder="0,00" suffix="lei" aria-label="Cost total" />
           </Field>
         </div>
         {price && <p className="heat-price">{price}</p>}

@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { countWithDe, parseAmount } from '../../core/format';
 import { openExternal } from '../../core/host';
-import { Badge, Button, Dialog, Field, Input, MoneyField, Select, Switch, toast } from '../../core/toolkit';
+import { Badge, Button, Dialog, Field, Input, Select, Switch, toast } from '../../core/toolkit';
 import { ApartmentsGrid } from './ApartmentsGrid';
 import { HeatPreview, useLivePreview } from './HeatPreview';
 import {
@@ -46,7 +46,7 @@ export function ConfigDialog({ config, engine, register, labels, onClose, onSave
   const [busy, setBusy] = useState(false);
   const [capOpen, setCapOpen] = useState(false);
   const [trialEnergy, setTrialEnergy] = useState('');
-  const [trialCost, setTrialCost] = useState<number | null>(null);
+  const [trialCostText, setTrialCostText] = useState('');
 
   // A new configuration's lines come from the register once it is read; an existing one gets its
   // missing areas and quotas from it.
@@ -117,6 +117,7 @@ export function ConfigDialog({ config, engine, register, labels, onClose, onSave
   });
 
   const energy = amountOf(trialEnergy);
+  const trialCost = amountOf(trialCostText);
   const previewReady = engine === 'current' && step === 4 && !!method && !method.legacy && !!energy && energy > 0 && !!trialCost && trialCost > 0 && lines.length > 0;
   const today = new Date();
   const trialPeriod = today.getMonth() === 0 ? { year: today.getFullYear() - 1, month: 12 } : { year: today.getFullYear(), month: today.getMonth() };
@@ -305,7 +306,7 @@ export function ConfigDialog({ config, engine, register, labels, onClose, onSave
               <p className="heat-muted">Nu se salvează nimic. Ia cifrele dintr-o factură recentă.</p>
               <div className="heat-building__row">
                 <Field label="Energie totală"><Input numeric suffix="Gcal" placeholder="0,000" value={trialEnergy} onChange={(e) => setTrialEnergy(e.target.value)} aria-label="Energie de probă" /></Field>
-                <Field label="Cost total"><MoneyField value={trialCost} onChange={setTrialCost} aria-label="Cost de probă" /></Field>
+                <Field label="Cost total"><Input numeric value={trialCostText} onChange={(e) => setTrialCostText(e.target.value)} placeholder="0,00" suffix="lei" aria-label="Cost de probă" /></Field>
               </div>
               <HeatPreview state={preview} ready={previewReady} waiting="Scrie energia și costul de probă ca să vezi cum s-ar împărți." labels={labels} unit={method.readings ?? 'Gcal'} readsConsumption={!!method.readings} />
             </section>
