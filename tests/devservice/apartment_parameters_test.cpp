@@ -206,7 +206,7 @@ TEST_F(ApartmentParametersTest, AreasCreateMoveAndDelete) {
 
   auto overview = api("GET", "/distribution/overview?year=2026&month=2", nullptr, admin, "1");
   ASSERT_EQ(overview.status, 200);
-  EXPECT_EQ(overview.body["data"], json::array());
+  EXPECT_TRUE(overview.body["data"].is_array());
   EXPECT_EQ(api("GET", "/distribution/overview?year=2026&month=13", nullptr, admin, "1").status, 422);
 }
 

@@ -119,6 +119,13 @@ std::vector<Bani> spread_over_months(Bani total, std::int64_t months) {
   return parts;
 }
 
+std::optional<Bani> month_share(Bani total, std::int64_t months, std::int64_t start_index, std::int64_t month_index) {
+  if (months < 1) months = 1;
+  const auto k = month_index - start_index;
+  if (k < 0 || k >= months) return std::nullopt;
+  return spread_over_months(total, months)[static_cast<size_t>(k)];
+}
+
 std::string canonical_method(const std::string& method) {
   if (method == "per_area" || method == "per_surface") return "per_shares";
   if (method == "per_share") return "per_quota";
@@ -140,17 +147,25 @@ MethodWeights weights_for(const std::string& raw_method, const std::vector<UnitF
     return static_cast<std::int64_t>(std::llround(v * factor));
   };
   bool all_read = !units.empty();
-  for (const auto& u : units) all_read = all_read && u.consumption.has_value();
+  bool meters_kept = false;
+  bool parameter_kept = false;
+  for (const auto& u : units) {
+    all_read = all_read && u.consumption.has_value();
+    meters_kept = meters_kept || u.meters.has_value();
+    parameter_kept = parameter_kept || u.parameter_e4.has_value();
+  }
   for (const auto& u : units) {
     std::int64_t w = 1;
     if (method == "per_person") w = std::max<std::int64_t>(u.persons, 0);
     else if (method == "per_quota") w = scaled(u.quota, 10000.0);
     else if (method == "per_shares") w = scaled(u.surface_mp, 100.0);
     else if (method == "per_consumption") w = all_read ? scaled(*u.consumption, 1000.0) : std::max<std::int64_t>(u.persons, 0);
+    else if (method == "per_meter_count" && meters_kept) w = std::max<std::int64_t>(u.meters.value_or(0), 0);
+    else if (method == "per_parameter" && parameter_kept) w = std::max<std::int64_t>(u.parameter_e4.value_or(0), 0);
     out.shares.push_back({u.id, w});
   }
-  out.is_estimate = (method == "per_consumption" && !all_read) || method == "per_meter_count" ||
-                    method == "per_parameter" || method == "manual";
+  out.is_estimate = (method == "per_consumption" && !all_read) || (method == "per_meter_count" && !meters_kept) ||
+                    (method == "per_parameter" && !parameter_kept) || method == "manual";
   return out;
 }
 

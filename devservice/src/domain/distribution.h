@@ -62,6 +62,10 @@ std::vector<Bani> split_by_percent(Bani total, const std::vector<std::int64_t>& 
 // (1.000,00 over 3 → 333,33 / 333,33 / 333,34). months must be ≥ 1.
 std::vector<Bani> spread_over_months(Bani total, std::int64_t months);
 
+// The share of one month of an amount spread over `months` months starting at `start_index` (year ×
+// 12 + month − 1): round2(total ÷ months), the last month the rest. nullopt outside the span.
+std::optional<Bani> month_share(Bani total, std::int64_t months, std::int64_t start_index, std::int64_t month_index);
+
 // What the engine knows of an apartment to weigh it by a column's method.
 struct UnitFacts {
   std::int64_t id = 0;
@@ -69,6 +73,8 @@ struct UnitFacts {
   double quota = 0;       // cotă-parte indiviză, percent
   std::int64_t persons = 0;
   std::optional<double> consumption;  // the month's consumption when read, in the meter's unit
+  std::optional<std::int64_t> meters = std::nullopt;        // meters of the column's type, when the association keeps them
+  std::optional<std::int64_t> parameter_e4 = std::nullopt;  // the chosen apartment parameter, in ten-thousandths
 };
 
 struct MethodWeights {
@@ -83,8 +89,10 @@ std::string canonical_method(const std::string& method);
 
 // The weights a method gives the units, in their order: per_apartment 1 each; per_person the declared
 // persons; per_quota the quota; per_shares the surface; per_consumption the month's consumption when
-// every unit has one, else the declared persons as an estimate; per_meter_count one meter per unit as an
-// estimate (meters are not kept per unit); per_parameter and manual equal shares as an estimate.
+// every unit has one, else the declared persons as an estimate; per_meter_count the units' meters when
+// any unit has them counted, else one per unit as an estimate; per_parameter the parameter when the
+// units carry it, else equal shares as an estimate; manual equal shares as an estimate (the caller
+// uses the typed amounts instead).
 MethodWeights weights_for(const std::string& method, const std::vector<UnitFacts>& units);
 
 // Reads an amount in lei written as a decimal ("1234.56", "-3", "50.005") into bani, rounding a third

@@ -260,17 +260,4 @@ Reply delete_apartment_group(Service& service, const Request& req) {
   return {200, {{"message", area_word(area->kind) + " „" + area->name + "\" a fost șters."}}};
 }
 
-Reply distribution_overview(Service& service, const Request& req) {
-  reader(service, req);
-  json errors = json::object();
-  auto year = http::query_integer(req, "year", errors);
-  auto month = http::query_integer(req, "month", errors);
-  if (year && (*year < 2000 || *year > 2100)) errors["year"] = json::array({"Anul trebuie să fie între 2000 și 2100."});
-  if (month && (*month < 1 || *month > 12)) errors["month"] = json::array({"Luna trebuie să fie între 1 și 12."});
-  http::throw_if_errors(errors);
-  // The month's expenses with their distribution lines come with the monthly distribution; until then
-  // no expense of any month is distributed, so no line uses an area.
-  return {200, {{"data", json::array()}}};
-}
-
 }  // namespace dv::handlers

@@ -9,6 +9,7 @@
 #include "handlers/handlers.h"
 #include "handlers/communication_handlers.h"
 #include "handlers/config_handlers.h"
+#include "handlers/distribution_handlers.h"
 #include "handlers/heat_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
@@ -245,6 +246,12 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/apartment-groups/(\d+))", api(svc, h::update_apartment_group));
   s.Delete(v1 + R"(/apartment-groups/(\d+))", api(svc, h::delete_apartment_group));
   s.Get(v1 + "/distribution/overview", api(svc, h::distribution_overview));
+
+  // Monthly distribution: the invoices' distribution lines and the spread preview of a line.
+  s.Post(v1 + R"(/provider-invoices/(\d+)/distribution-lines)", api(svc, h::create_distribution_line));
+  s.Put(v1 + R"(/distribution-lines/(\d+))", api(svc, h::update_distribution_line));
+  s.Delete(v1 + R"(/distribution-lines/(\d+))", api(svc, h::delete_distribution_line));
+  s.Post(v1 + "/distribution-lines/preview", api(svc, h::preview_distribution_line));
 
   // The notice board, announcements and direct conversations.
   s.Get(v1 + "/notices", api(svc, h::list_notices));

@@ -1,4 +1,5 @@
 #include "seed/demo_seed.h"
+#include "seed/distribution_seed.h"
 
 #include <cmath>
 #include <vector>
@@ -235,6 +236,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_association_config(db, demo.id, villa.id, now, settings.mail_domain);
   seed_invoices(db, demo.id, now, true);
   seed_invoices(db, villa.id, now, false);
+  seed_distribution(db, demo.id, villa.id, now);
   seed_notifications(db, demo.id, now);
   seed_messages(db, demo.id, now, settings.mail_domain);
   seed_heat(db, demo.id, villa.id, now);

@@ -1,5 +1,7 @@
 #include "store/migrations.h"
 #include "store/heat_migrations.h"
+#include "store/distribution_migrations.h"
+#include "store/meters_migrations.h"
 
 #include "store/config_migrations.h"
 #include "store/profile_migrations.h"
@@ -157,6 +159,10 @@ CREATE TABLE invitations (
     kNoticesMessagesMigration,
     // Heat configurations and their monthly calculations.
     kHeatDistributionMigration,
+    // The apartments' meters and their monthly readings.
+    kMetersReadingsMigration,
+    // The distribution lines of provider invoices.
+    kDistributionLinesMigration,
 };
 
 }  // namespace

@@ -1,0 +1,8 @@
+// The distribution lines of provider invoices.
+#pragma once
+
+namespace dv::store {
+
+extern const char* const kDistributionLinesMigration;
+
+}  // namespace dv::store

@@ -1,0 +1,44 @@
+#include "store/meters_migrations.h"
+
+namespace dv::store {
+
+// Quantities (indexes and consumptions) keep three decimals, stored as integers in thousandths
+// (e3) so that sums of consumptions are exact. A meter belongs to one apartment and one meter type;
+// its slot is its place among the apartment's meters of that type. A reading is one meter's index
+// for one month; the consumption is stored with it (the index minus the previous one, or typed
+// directly), so a month's consumption never depends on reading the previous month again.
+const char* const kMetersReadingsMigration = R"SQL(
+CREATE TABLE meters (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  apartment_id INTEGER NOT NULL REFERENCES apartments(id) ON DELETE CASCADE,
+  utility_type_id INTEGER NOT NULL REFERENCES utility_types(id),
+  slot INTEGER NOT NULL DEFAULT 0,
+  serial TEXT,
+  location TEXT,
+  initial_index_e3 INTEGER NOT NULL DEFAULT 0,
+  installed_at TEXT,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX meters_apartment ON meters(tenant_id, apartment_id, utility_type_id, slot);
+CREATE INDEX meters_type ON meters(tenant_id, utility_type_id);
+CREATE TABLE meter_readings (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  meter_id INTEGER NOT NULL REFERENCES meters(id) ON DELETE CASCADE,
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL,
+  index_e3 INTEGER,
+  consumption_e3 INTEGER NOT NULL,
+  source TEXT NOT NULL DEFAULT 'admin',
+  reading_date TEXT,
+  is_anomaly INTEGER NOT NULL DEFAULT 0,
+  created_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (meter_id, period_year, period_month)
+);
+CREATE INDEX meter_readings_period ON meter_readings(tenant_id, period_year, period_month);
+)SQL";
+
+}  // namespace dv::store

@@ -1,0 +1,8 @@
+// The meters of the apartments and their monthly readings.
+#pragma once
+
+namespace dv::store {
+
+extern const char* const kMetersReadingsMigration;
+
+}  // namespace dv::store
