@@ -3,7 +3,7 @@ import { methodInfo } from './heatCatalogue';
 import {
   DEFAULT_SETTINGS, PREVIEW_MISSING_ROUTE, amountOf, checksFooter, configBody, configChecks, detectEngine, filterError,
   missingReadingNote, missingReadings, monthState, nameAfterMethod, offeredMethods, parseBlock, pasteIntoLines,
-  previewFailure, priceText, readCalculation, readCell, readConfig, readLine, reconciliationView,
+  percentChip, previewFailure, priceText, shareOf, readCalculation, readCell, readConfig, readLine, reconciliationView,
   type Building, type Line,
 } from './heatDistribution.logic';
 
@@ -113,6 +113,14 @@ describe('the configuration sent', () => {
     expect(readCell('')).toEqual({ ok: true, value: null });
     expect(readCell('-2')).toEqual({ ok: false, message: 'Valoarea nu poate fi negativă.' });
     expect(readCell('doi')).toMatchObject({ ok: false });
+  });
+
+  it('writes shares and chips with at most three and two decimals', () => {
+    expect(shareOf(25.41, 1029)).toBe('2,469');
+    expect(shareOf(1, 3)).toBe('33,333');
+    expect(shareOf(5, 0)).toBe('0');
+    expect(percentChip(0.075 * 100)).toBe('7,5%');
+    expect(percentChip(200 / 220 * 100)).toBe('90,91%');
   });
 
   it('keeps raw database errors out of sight', () => {

@@ -1,6 +1,6 @@
 // The heat screen's decisions: reading configurations and calculations, the engine in use, the
 // checks against the methodology, the bodies sent, pasted blocks, the month's state and the texts.
-import { countWithDe, formatLei, formatMoney, parseAmount, pluralRo, round2, toNumber } from '../../core/format';
+import { countWithDe, formatDecimalPlain, formatLei, formatMoney, parseAmount, pluralRo, round2, toNumber } from '../../core/format';
 import type { Tone } from '../../core/toolkit';
 import {
   FIELDS, METHODS, legalRef, methodInfo, stateInfo,
@@ -604,11 +604,11 @@ export function apartmentsCount(n: number): string {
 
 /** Percentages with up to two decimals, a decimal comma. */
 export function percentChip(v: number): string {
-  return `${String(Math.round(v * 100) / 100).replace('.', ',')}%`;
+  return `${formatDecimalPlain(Math.round(v * 100) / 100, 2)}%`;
 }
 
 /** The share of one apartment in a component, with up to three decimals. */
 export function shareOf(part: number, total: number): string {
   const share = total > 0 ? part / total : 0;
-  return String(Math.round(share * 10000 * 1000) / 1000 / 100).replace('.', ',');
+  return formatDecimalPlain(Math.round(share * 100000) / 1000, 3);
 }
