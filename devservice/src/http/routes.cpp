@@ -9,6 +9,7 @@
 #include "handlers/handlers.h"
 #include "handlers/communication_handlers.h"
 #include "handlers/config_handlers.h"
+#include "handlers/dashboard_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/heat_handlers.h"
 #include "handlers/invoice_handlers.h"
@@ -267,6 +268,15 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/messages/direct-contacts", api(svc, h::list_direct_contacts));
   s.Post(v1 + "/messages/reply", api(svc, h::reply_message));
   s.Get(v1 + R"(/messages/(\d+))", api(svc, h::show_message));
+
+  // The home screen: the administrator's figures and actions, the resident's summary, and the analyses
+  // it draws, all computed from the stored records on every call.
+  s.Get(v1 + "/dashboard/admin", api(svc, h::dashboard_admin));
+  s.Get(v1 + "/dashboard", api(svc, h::dashboard_resident));
+  s.Get(v1 + "/analytics/cashflow", api(svc, h::analytics_cashflow));
+  s.Get(v1 + "/analytics/debtors", api(svc, h::analytics_debtors));
+  s.Get(v1 + "/analytics/expenses", api(svc, h::analytics_expenses));
+  s.Get(v1 + R"(/analytics/apartment/(\d+))", api(svc, h::analytics_apartment));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

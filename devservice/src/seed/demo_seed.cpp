@@ -6,6 +6,7 @@
 
 #include "domain/tokens.h"
 #include "seed/config_seed.h"
+#include "seed/dashboard_seed.h"
 #include "seed/heat_seed.h"
 #include "seed/invoices_seed.h"
 #include "seed/messages_seed.h"
@@ -239,6 +240,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_distribution(db, demo.id, villa.id, now);
   seed_notifications(db, demo.id, now);
   seed_messages(db, demo.id, now, settings.mail_domain);
+  seed_dashboard_history(db, demo.id, today);
   seed_heat(db, demo.id, villa.id, now);
   tx.commit();
 }

@@ -8,6 +8,7 @@
 #include "store/registry_migrations.h"
 #include "store/invoices_migrations.h"
 #include "store/messages_migrations.h"
+#include "store/dashboard_migrations.h"
 
 #include <string>
 #include <vector>
@@ -163,6 +164,8 @@ CREATE TABLE invitations (
     kMetersReadingsMigration,
     // The distribution lines of provider invoices.
     kDistributionLinesMigration,
+    // The dashboard's monthly sums over the account sheets.
+    kDashboardIndexesMigration,
 };
 
 }  // namespace
