@@ -104,8 +104,9 @@ TEST_F(RegisterWriteTest, DeclaresPersonsAndAddsTheOwnerWithAnAccount) {
                     {"email", "ion.pop@example.ro"}},
                    admin, "1");
   ASSERT_EQ(owner.status, 201) << owner.body.dump();
-  EXPECT_EQ(owner.body["data"]["residents"][0]["name"], "Pop Ion");
-  EXPECT_FALSE(owner.body["data"]["residents"][0]["user_id"].is_null());
+  EXPECT_EQ(owner.body["data"]["name"], "Pop Ion");
+  EXPECT_FALSE(owner.body["data"]["user_id"].is_null());
+  EXPECT_EQ(owner.body["data"]["apartment"]["residents"][0]["name"], "Pop Ion");
   bool mailed = false;
   for (const auto& m : outbox()) mailed = mailed || m["to"] == "ion.pop@example.ro";
   EXPECT_TRUE(mailed);

@@ -1,5 +1,6 @@
 // The register's write side: create, update (merging the members sent), deactivate, person
-// declarations, the initial owner, the paperless flag, the account sheet and the staircase list.
+// declarations, the paperless flag, the account sheet and the staircase list (the initial owner is a
+// resident, added in residents.cpp).
 // Only admin, president and administrator write; every rule the interface checks is checked here too.
 #include <charconv>
 #include <cmath>
@@ -193,73 +194,6 @@ Reply declare_persons(Service& service, const Request& req) {
       .follow_declaration(access.tenant.id, a.id, a.person_count, *count, current_period(service) + "-01",
                           domain::bucharest_date(service.clock().now()), service.clock().now());
   return {201, {{"data", {{"apartment_id", a.id}, {"persons_count", *count}, {"period", current_period(service)}}}}};
-}
-
-Reply add_apartment_resident(Service& service, const Request& req) {
-  auto caller = http::require_user(service, req);
-  auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
-  auto a = load(service, access, path_id(req));
-  http::Body body(req);
-  store::ResidentRow r;
-  r.apartment_id = a.id;
-  r.first_name = domain::trim(body.required_text("first_name", "Scrie prenumele proprietarului."));
-  r.last_name = body.text("last_name");
-  if (r.last_name) r.last_name = domain::trim(*r.last_name);
-  if (r.last_name && r.last_name->empty()) r.last_name.reset();
-  if (domain::utf8_length(r.first_name) > 100) body.fail("first_name", "Prenumele nu poate depăși 100 de caractere.");
-  if (r.last_name && domain::utf8_length(*r.last_name) > 100) body.fail("last_name", "Numele nu poate depăși 100 de caractere.");
-  r.is_owner = body.boolean("is_owner").value_or(false);
-  r.is_primary_contact = body.boolean("is_primary_contact").value_or(false);
-  r.quality = body.text("quality").value_or("owner");
-  r.move_in_date = body.text("move_in_date");
-  const bool create_account = body.boolean("create_account").value_or(false);
-  auto email = body.text("email");
-  if (email) email = domain::trim(*email);
-  if ((create_account || (email && !email->empty())) && !(email && domain::is_valid_email(*email)))
-    body.fail("email", "Adresa de e-mail nu pare corectă.");
-  body.throw_if_errors();
-  if (email && !email->empty()) r.email = email;
-
-  // The account gets a generated password, sent by mail (kept in the test outbox); an existing
-  // account is only linked and given the resident role in this association. The password is hashed
-  // before the write transaction, which must not wait on it.
-  store::UsersRepository users(service.db());
-  std::string password, password_hash;
-  if (create_account && !users.find_by_email(*email)) {
-    password = domain::random_token().substr(0, 12);
-    password_hash = domain::hash_password(password);
-  }
-
-  store::ApartmentsRepository apartments(service.db());
-  store::Transaction tx(service.db());
-  apartments.add_resident(access.tenant.id, r);
-  if (create_account) {
-    auto existing = users.find_by_email(*email);
-    std::int64_t user_id = 0;
-    if (existing) {
-      user_id = existing->id;
-    } else {
-      if (password_hash.empty()) throw HttpError(409, "Contul a fost șters între timp. Încearcă din nou.");
-      store::UserRow u;
-      u.name = r.last_name ? *r.last_name + " " + r.first_name : r.first_name;
-      u.email = *email;
-      u.password_hash = password_hash;
-      u.created_at = service.clock().now();
-      user_id = users.create(u);
-      service.outbox().send(*email, "Contul tău DomusVera",
-                            "Ți-am creat un cont pentru " + access.tenant.name + ". Adresa: " + *email +
-                                "\nParola: " + password + "\nSchimb-o după prima conectare.",
-                            service.now_text());
-    }
-    store::TenantsRepository tenants(service.db());
-    bool member = false;
-    for (const auto& m : tenants.memberships_of(user_id)) member = member || m.tenant.id == access.tenant.id;
-    if (!member) tenants.set_membership(user_id, access.tenant.id, "resident", service.clock().now());
-    apartments.link_user(a.id, user_id);
-  }
-  tx.commit();
-  return {201, {{"data", apartment_json(load(service, access, a.id))}}};
 }
 
 Reply apartment_ledger(Service& service, const Request& req) {

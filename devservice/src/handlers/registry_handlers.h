@@ -11,11 +11,19 @@ Reply create_apartment(Service&, const Request&);
 Reply update_apartment(Service&, const Request&);
 Reply deactivate_apartment(Service&, const Request&);
 Reply declare_persons(Service&, const Request&);
-Reply add_apartment_resident(Service&, const Request&);
 Reply apartment_ledger(Service&, const Request&);
 Reply set_apartment_paperless(Service&, const Request&);
 Reply paperless_summary(Service&, const Request&);
 Reply message_staircases(Service&, const Request&);
+
+// residents.cpp
+Reply list_apartment_residents(Service&, const Request&);
+Reply add_apartment_resident(Service&, const Request&);
+Reply update_apartment_resident(Service&, const Request&);
+Reply moderate_apartment_resident(Service&, const Request&);
+Reply apartment_ownership(Service&, const Request&);
+Reply add_apartment_co_owner(Service&, const Request&);
+Reply add_apartment_tenant(Service&, const Request&);
 
 // expense_categories.cpp
 Reply list_expense_categories(Service&, const Request&);

@@ -9,9 +9,9 @@
 #include "handlers/handlers.h"
 #include "handlers/communication_handlers.h"
 #include "handlers/config_handlers.h"
+#include "handlers/heat_handlers.h"
 #include "handlers/dashboard_handlers.h"
 #include "handlers/distribution_handlers.h"
-#include "handlers/heat_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
@@ -172,6 +172,13 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Delete(v1 + R"(/apartments/(\d+))", api(svc, h::deactivate_apartment));
   s.Post(v1 + R"(/apartments/(\d+)/person-declaration)", api(svc, h::declare_persons));
   s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident, Turn::OwnTransactions));
+  // The people of an apartment: residents (identity data for writers only) and ownership records.
+  s.Get(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::list_apartment_residents));
+  s.Put(v1 + R"(/apartments/(\d+)/residents/(\d+))", api(svc, h::update_apartment_resident));
+  s.Post(v1 + R"(/apartments/(\d+)/residents/(\d+)/moderate)", api(svc, h::moderate_apartment_resident));
+  s.Get(v1 + R"(/apartments/(\d+)/ownership)", api(svc, h::apartment_ownership));
+  s.Post(v1 + R"(/apartments/(\d+)/co-owners)", api(svc, h::add_apartment_co_owner));
+  s.Post(v1 + R"(/apartments/(\d+)/tenants)", api(svc, h::add_apartment_tenant));
   s.Get(v1 + R"(/apartments/(\d+)/ledger)", api(svc, h::apartment_ledger));
   s.Put(v1 + R"(/apartments/(\d+)/paperless)", api(svc, h::set_apartment_paperless));
   s.Get(v1 + "/paperless/summary", api(svc, h::paperless_summary));

@@ -6,11 +6,12 @@
 
 #include "domain/tokens.h"
 #include "seed/config_seed.h"
-#include "seed/dashboard_seed.h"
 #include "seed/heat_seed.h"
+#include "seed/dashboard_seed.h"
 #include "seed/invoices_seed.h"
 #include "seed/messages_seed.h"
 #include "seed/notifications_seed.h"
+#include "seed/residents_seed.h"
 #include "seed/registry_seed.h"
 #include "store/apartments_repository.h"
 #include "store/tenants_repository.h"
@@ -182,7 +183,6 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
     if (u.type == "commercial") {
       owner.last_name = "SC Farmacia Bloc SRL";
       owner.first_name = "";
-      owner.quality = "company";
     }
     apartments.add_resident(demo.id, owner);
     if (u.persons >= 3) {
@@ -190,7 +190,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
       family.apartment_id = a.id;
       family.last_name = owner.last_name;
       family.first_name = kFirstNames[(i * 7 + 3) % 20];
-      family.quality = "family";
+      family.quality = "family_member";
       family.move_in_date = "2015-06-01";
       apartments.add_resident(demo.id, family);
     }
@@ -232,6 +232,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
     owner.move_in_date = "2018-03-01";
     apartments.add_resident(villa.id, owner);
   }
+  seed_people(db, demo.id, now);
   seed_registry(db, demo.id, today);
   seed_registry(db, villa.id, today);
   seed_association_config(db, demo.id, villa.id, now, settings.mail_domain);
@@ -240,8 +241,8 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_distribution(db, demo.id, villa.id, now);
   seed_notifications(db, demo.id, now);
   seed_messages(db, demo.id, now, settings.mail_domain);
-  seed_dashboard_history(db, demo.id, today);
   seed_heat(db, demo.id, villa.id, now);
+  seed_dashboard_history(db, demo.id, today);
   tx.commit();
 }
 

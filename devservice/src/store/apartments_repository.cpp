@@ -89,11 +89,12 @@ std::int64_t ApartmentsRepository::create(const ApartmentRow& a) {
 std::int64_t ApartmentsRepository::add_resident(std::int64_t tenant_id, const ResidentRow& r) {
   auto st = m_db.prepare(
       "INSERT INTO residents (tenant_id, apartment_id, user_id, first_name, last_name, email, phone, is_owner, "
-      "is_primary_contact, quality, status, move_in_date, move_out_date) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "is_primary_contact, quality, status, move_in_date, move_out_date, cnp, id_series, id_number, "
+      "phone_secondary, contact_email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   st.bind(1, tenant_id).bind(2, r.apartment_id).bind(3, r.user_id).bind(4, r.first_name).bind(5, r.last_name);
   st.bind(6, r.email).bind(7, r.phone).bind(8, r.is_owner).bind(9, r.is_primary_contact).bind(10, r.quality);
-  st.bind(11, r.status).bind(12, r.move_in_date).bind(13, r.move_out_date);
+  st.bind(11, r.status).bind(12, r.move_in_date).bind(13, r.move_out_date).bind(14, r.cnp).bind(15, r.id_series);
+  st.bind(16, r.id_number).bind(17, r.phone_secondary).bind(18, r.contact_email);
   st.run();
   return m_db.last_insert_id();
 }

@@ -24,6 +24,12 @@ struct ResidentRow {
   std::string status = "active";
   std::optional<std::string> move_in_date;
   std::optional<std::string> move_out_date;
+  // Identity and contact data (read by the residents' repository; the register leaves them out).
+  std::optional<std::string> cnp;
+  std::optional<std::string> id_series;
+  std::optional<std::string> id_number;
+  std::optional<std::string> phone_secondary;
+  std::optional<std::string> contact_email;
 };
 
 struct ApartmentRow {

@@ -8,6 +8,7 @@
 #include "store/registry_migrations.h"
 #include "store/invoices_migrations.h"
 #include "store/messages_migrations.h"
+#include "store/residents_migrations.h"
 #include "store/dashboard_migrations.h"
 
 #include <string>
@@ -166,6 +167,8 @@ CREATE TABLE invitations (
     kDistributionLinesMigration,
     // The dashboard's monthly sums over the account sheets.
     kDashboardIndexesMigration,
+    // Residents' identity and contact data; co-owners and tenants of the apartments.
+    kResidentsOwnershipMigration,
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The side sheets of the register: one unit (view with seven tabs, edit,
 // deactivation) and the new unit (form and four-step creation).
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, errorMessage } from '../../core/api';
 import { formatLei, formatQuantity, modShortcut, todayIso } from '../../core/format';
 import {
@@ -20,6 +20,8 @@ import {
 } from '../../core/toolkit';
 import { ApartmentForm } from './ApartmentForm';
 import { ApartmentLedger } from './ApartmentLedger';
+import { OwnersTab } from './OwnersTab';
+import { ResidentsTab } from './ResidentsTab';
 import { creationCalls, deactivateApartment, declarePersons, fetchApartment, updateApartment } from './apartments.data';
 import {
   balanceState,
@@ -123,7 +125,12 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
     setGeneral(null);
   }, [row.id]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  const dirty = editing && form !== null && initial !== null && !formsEqual(form, initial);
+  // The residents tab reports an open person form with changes; leaving asks first, as for the unit's form.
+  const [peopleDirty, setPeopleDirty] = useState(false);
+  const dirty = (editing && form !== null && initial !== null && !formsEqual(form, initial)) || (tab === 'residents' && peopleDirty);
+  const refreshUnit = useCallback(() => {
+    fetchApartment(row.id).then(onSaved, (error) => toast.error(error, 'Nu am putut reîmprospăta apartamentul'));
+  }, [row.id, onSaved]);
   const guard = (action: () => void) => {
     if (dirty) setPending(() => action);
     else action();
@@ -272,7 +279,7 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
               <Tabs<SheetTab>
                 ariaLabel="Fișa apartamentului"
                 value={tab}
-                onChange={setTab}
+                onChange={(next) => guard(() => setTab(next))}
                 tabs={[
                   { value: 'details', label: 'Detalii' },
                   { value: 'residents', label: 'Locatari', count: row.activeResidents },
@@ -286,7 +293,17 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
             </div>
             {tab === 'details' && <DetailsTab row={row} canWrite={canWrite} onPaperless={onPaperless} />}
             {tab === 'ledger' && <ApartmentLedger apartmentId={row.id} />}
-            {tab !== 'details' && tab !== 'ledger' && (
+            {tab === 'residents' && (
+              <ResidentsTab
+                apartmentId={row.id}
+                apartmentNumber={row.number}
+                canWrite={canWrite}
+                onDirtyChange={setPeopleDirty}
+                onChanged={refreshUnit}
+              />
+            )}
+            {tab === 'owners' && <OwnersTab apartmentId={row.id} canWrite={canWrite} onChanged={refreshUnit} />}
+            {!['details', 'ledger', 'residents', 'owners'].includes(tab) && (
               <EmptyState
                 title="În curând"
                 description="Secțiunea aceasta se deschide într-o versiune următoare a aplicației."
