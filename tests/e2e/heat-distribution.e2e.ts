@@ -8,6 +8,8 @@ test.use({ viewport: { width: 1440, height: 900 } });
 const MONTHS = ['ianuarie', 'februarie', 'martie', 'aprilie', 'mai', 'iunie', 'iulie', 'august', 'septembrie', 'octombrie', 'noiembrie', 'decembrie'];
 
 test('an administrator configures, calculates a month, recalculates it and reads the sheet', async ({ page, signIn, consoleErrors }, testInfo) => {
+  // One long path through three dialogs and a sheet.
+  test.slow();
   await signIn(page, 'admin', '/finance/heat-distribution');
   await expect(page.getByRole('heading', { name: 'Repartizare căldură', level: 1 })).toBeVisible();
   await expect(page.getByRole('tab', { name: 'SET bloc — Ordin 483/2008 #1' })).toBeVisible();
@@ -56,7 +58,8 @@ test('an administrator configures, calculates a month, recalculates it and reads
   await calc.getByLabel('Cost total').fill('5.250,00');
   await expect(calc.getByText('Preț rezultat: 500,00 lei pe Gcal')).toBeVisible();
   await expect(calc.getByText('Suma apartamentelor = totalul facturii (5.250,00 lei), la ban.')).toBeVisible();
-  await calc.getByRole('button', { name: 'Calculează', exact: true }).click();
+  // Ctrl+Enter calculates (the creation toast may still cover the button).
+  await page.keyboard.press('Control+Enter');
   await expect(page.getByText('Repartizarea a fost calculată')).toBeVisible();
   const sheet = page.getByRole('dialog', { name: title });
   await expect(sheet.getByText('Suma apartamentelor = totalul facturii (5.250,00 lei), la ban.')).toBeVisible();

@@ -125,7 +125,10 @@ void seed_heat(store::Database& db, std::int64_t demo_tenant, std::int64_t villa
                              {"common_percent_manual", nullptr}, {"fixed_percent", 30},
                              {"fixed_basis", "useful_area"},   {"disconnected_pipes_percent", 0},
                              {"cap_multiple_of_average", nullptr}, {"min_percent_of_average", nullptr}};
-  const auto set_id = store_config(repo, demo_tenant, "SET bloc — Ordin 483/2008", "ordin483_set", 0, 186.4, 2,
+  // The association's SET as the inventory gives it: the lines that carry heat plus the common spaces.
+  double association_set = 186.4;
+  for (const auto& l : set_lines) association_set += l["set_value"].get<double>();
+  const auto set_id = store_config(repo, demo_tenant, "SET bloc — Ordin 483/2008", "ordin483_set", round2(association_set), 186.4, 2,
                                    true, set_settings, set_lines, now - 200 * 86400);
   const dh::MilliGcal energies[] = {52800, 61250, 47900};
   const dv::domain::Bani costs[] = {2712340, 3146180, 2460450};

@@ -100,7 +100,7 @@ export default function HeatDistribution() {
   const config = detail ?? selected;
 
   const columns: Column<Calculation>[] = [
-    { key: 'period', label: 'Perioadă', identity: true, width: 150, cell: (c) => formatPeriod(c.year, c.month), sortValue: (c) => c.year * 12 + c.month, descFirst: true },
+    { key: 'period', label: 'Perioadă', identity: true, width: 150, sample: 'Septembrie 2026', cell: (c) => formatPeriod(c.year, c.month), sortValue: (c) => c.year * 12 + c.month, descFirst: true },
     { key: 'cost', label: 'Cost total', numeric: true, width: 130, cell: (c) => formatMoney(c.totalCost) },
     { key: 'energy', label: 'Energie (Gcal)', shortLabel: 'Gcal', numeric: true, width: 120, priority: 'high', cell: (c) => formatQuantity(c.totalEnergy) },
     { key: 'price', label: 'Preț pe Gcal', shortLabel: 'Preț', numeric: true, width: 120, priority: 'normal', cell: (c) => formatMoneyOrDash(c.pricePerGcal) },

@@ -88,7 +88,7 @@ export function HeatResult({ data, labels, unit, readsConsumption, gridTitle, di
   const sum = (f: (l: ResultLine) => number) => lines.reduce((s, l) => s + f(l), 0);
   const columns: Column<ResultLine>[] = [
     { key: 'label', label: 'Apartament', identity: true, width: 170, cell: (l) => l.label, footer: 'Total' },
-    { key: 'status', label: 'Stare', width: 130, priority: 'high', cell: (l) => stateInfo(l.status).short },
+    { key: 'status', label: 'Stare', width: 130, sample: 'Debranșat', priority: 'high', cell: (l) => stateInfo(l.status).short },
     ...(readsConsumption ? [{
       key: 'units', label: 'Unități', numeric: true, width: 100, priority: 'normal' as const,
       cell: (l: ResultLine) => (l.units == null ? '—' : <span title={l.estimated ? 'Estimat' : undefined}>{formatQuantity(l.units)}{l.estimated ? '*' : ''}</span>),
