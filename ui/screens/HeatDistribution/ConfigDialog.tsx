@@ -292,7 +292,7 @@ export function ConfigDialog({ config, engine, register, labels, onClose, onSave
       {step === 4 && method && (
         <div className="heat-step-body">
           <h4 className="heat-subtitle">Ce spune legea despre alegerile tale</h4>
-          <p className="heat-muted">{lines.length} apartamente · {method.label}</p>
+          <p className="heat-muted">{countWithDe(lines.length, 'apartament', 'apartamente')} · {method.label}</p>
           {checks.length === 0 ? (
             <p className="heat-note heat-note--ok">Nicio abatere de la metodologie la datele de acum.</p>
           ) : (
