@@ -195,6 +195,7 @@ export default function Distribution() {
   const shown = useMemo(() => (items ? filterItems(items, spreads, search, stateFilter) : []), [items, spreads, search, stateFilter]);
   const figures = useMemo(() => monthFigures(items ?? [], spreads), [items, spreads]);
   const computing = Object.values(spreads).filter((s) => s.status === 'loading').length;
+  const settled = Object.values(spreads).length - computing;
   const open = items?.find((i) => i.id === openId) ?? null;
   const openIndex = open ? shown.findIndex((i) => i.id === open.id) : -1;
   const periodText = formatPeriod(period.year, period.month);
@@ -380,7 +381,7 @@ export default function Distribution() {
           actions={<Button onClick={() => { setSearch(''); setStateFilter('all'); }}>Șterge filtrele</Button>}
         />
       ) : (
-        <section aria-label={`Cheltuielile lunii ${periodText}`}>
+        <section aria-label={`Cheltuielile lunii ${periodText}`} data-spreads-settled={settled}>
           <DataTable
             rows={shown}
             columns={columns}
