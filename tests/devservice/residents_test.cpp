@@ -150,5 +150,40 @@ TEST_F(ResidentsTest, AddsCoOwnersWithTheirShareAndTenants) {
   EXPECT_EQ(own["tenants"].back()["phone"], "0755");
 }
 
+TEST_F(ResidentsTest, DeclaresPersonsForAChosenMonthOneByOneAndInBulk) {
+  auto persons = [&](const std::string& number) {
+    return api("GET", "/apartments/" + ids.at(number), nullptr, admin, "1").body["data"]["person_count"].get<int>();
+  };
+  // A past month's declaration is kept, but the register shows the latest one not after this month.
+  ASSERT_EQ(api("POST", path("2", "/person-declaration"), {{"persons_count", 4}}, admin, "1").status, 201);
+  auto past = api("POST", path("2", "/person-declaration"), {{"persons_count", 1}, {"year", 2026}, {"month", 1}}, admin, "1");
+  ASSERT_EQ(past.status, 201) << past.body.dump();
+  EXPECT_EQ(past.body["data"]["period"], "2026-01");
+  EXPECT_EQ(persons("2"), 4);
+  EXPECT_EQ(api("POST", path("2", "/person-declaration"), {{"persons_count", 2}, {"year", 2026}, {"month", 13}}, admin, "1").status, 422);
+
+  // In bulk: every item answered on its own; a refused one leaves the others stored.
+  const std::string foreign = "999999";
+  auto bulk = api("POST", "/apartments/person-declaration/bulk",
+                  {{"year", 2026}, {"month", 3},
+                   {"items", {{{"apartment_id", std::stoi(ids.at("3"))}, {"persons_count", 3}},
+                              {{"apartment_id", ids.at("4")}, {"persons_count", 51}},
+                              {{"apartment_id", foreign}, {"persons_count", 2}},
+                              {{"apartment_id", ids.at("4")}, {"persons_count", 2.5}},
+                              {{"apartment_id", ids.at("7")}, {"persons_count", 0}}}}},
+                  admin, "1");
+  ASSERT_EQ(bulk.status, 200) << bulk.body.dump();
+  std::vector<bool> ok;
+  for (const auto& r : bulk.body["results"]) ok.push_back(r["ok"].get<bool>());
+  EXPECT_EQ(ok, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(bulk.body["results"][1]["error"], "Numărul de persoane trebuie să fie un întreg între 0 și 50.");
+  EXPECT_EQ(persons("3"), 3);
+  EXPECT_EQ(persons("7"), 0);
+  EXPECT_EQ(api("POST", "/apartments/person-declaration/bulk", {{"items", json::array()}}, admin, "1").status, 422);
+  EXPECT_EQ(api("POST", "/apartments/person-declaration/bulk", {{"items", {{{"apartment_id", ids.at("3")}, {"persons_count", 1}}}}},
+                sign_in("demo.comitet"), "1").status, 403);
+}
+
 }  // namespace
 }  // namespace dv::test
+

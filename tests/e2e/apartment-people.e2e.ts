@@ -89,3 +89,27 @@ test('a resident declaration is confirmed, and a committee member only reads wit
   await expect(sheet.getByText('CNP', { exact: true })).toHaveCount(0);
   await expect(sheet.getByRole('button', { name: /Editează|Adaugă locatar|Marchează plecat/ })).toHaveCount(0);
 });
+
+test('persons are declared for a month, and nothing is sent while a value is out of range', async ({ page, signIn, service }) => {
+  await signIn(page, 'admin', '/admin/person-declaration');
+  await expect(page.getByRole('heading', { name: 'Declarare persoane', level: 1 })).toBeVisible();
+  // The service's month, so the register's count (the latest declaration not after it) follows.
+  await page.getByLabel('Luna', { exact: true }).selectOption({ label: 'Martie' });
+  await page.getByLabel('Anul', { exact: true }).selectOption('2026');
+  const field = (number: string) => page.getByLabel(`Persoane declarate, ap. ${number}`, { exact: true });
+  await field('1').fill('4');
+  await field('2').fill('51');
+  await page.getByRole('button', { name: 'Salvează declarațiile' }).click();
+  await expect(page.getByText('Numărul de persoane trebuie să fie un întreg între 0 și 50.')).toBeVisible();
+  await expect(field('2')).toHaveValue('51');
+  await field('2').fill('0');
+  await page.getByRole('button', { name: 'Salvează declarațiile' }).click();
+  await expect(page.getByText('2 declarații salvate.')).toBeVisible();
+  await expect(field('1')).toHaveValue('');
+  await expect(page.getByRole('button', { name: 'Salvează declarațiile' })).toBeDisabled();
+
+  const session = await service.session('admin');
+  const list = (await service.api('GET', '/apartments?per_page=999', { token: session.token, tenant: '1' })).body.data;
+  const count = (number: string) => list.find((a: { number: string }) => a.number === number).person_count;
+  expect([count('1'), count('2')]).toEqual([4, 0]);
+});

@@ -4,6 +4,7 @@
 // Only admin, president and administrator write; every rule the interface checks is checked here too.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "app/service.h"
 #include "domain/tokens.h"
@@ -177,23 +178,86 @@ Reply deactivate_apartment(Service& service, const Request& req) {
   return {200, {{"message", "Apartamentul " + a.number + " a fost dezactivat."}}};
 }
 
+namespace {
+
+// The month a declaration is for: `year` and `month` when sent (both or neither), else the current one.
+std::string declared_period(Service& service, http::Body& body) {
+  if (!body.has("year") && !body.has("month")) return current_period(service);
+  auto year = body.integer_in("year", 2000, 2100, "Alege un an între 2000 și 2100.");
+  auto month = body.integer_in("month", 1, 12, "Alege o lună între 1 și 12.");
+  if (!year && !body.failed("year")) body.fail("year", "Alege anul.");
+  if (!month && !body.failed("month")) body.fail("month", "Alege luna.");
+  if (!year || !month) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", static_cast<int>(*year), static_cast<int>(*month));
+  return text;
+}
+
+// Stores one declaration and keeps the dated persons parameter (and through it the register's count,
+// which is the latest declaration not after today's month) in step.
+void declare(Service& service, const http::TenantAccess& access, const store::ApartmentRow& a, std::int64_t count,
+             const std::string& period) {
+  store::ApartmentsWriteRepository(service.db()).declare_persons(access.tenant.id, a.id, period, count, service.clock().now());
+  store::ApartmentParametersRepository(service.db())
+      .follow_declaration(access.tenant.id, a.id, a.person_count, count, period + "-01",
+                          domain::bucharest_date(service.clock().now()), service.clock().now());
+}
+
+constexpr const char* kPersonsRange = "Numărul de persoane trebuie să fie un întreg între 0 și 50.";
+
+}  // namespace
+
 Reply declare_persons(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   require_writer(access);
   auto a = load(service, access, path_id(req));
   http::Body body(req);
-  auto count = body.integer("persons_count");
-  if (!body.has_errors() && !count) body.fail("persons_count", "Persoanele declarate: un număr întreg.");
-  if (count && (*count < 0 || *count > 50)) body.fail("persons_count", "Persoanele declarate: între 0 și 50.");
+  auto count = body.integer_in("persons_count", 0, 50, kPersonsRange);
+  if (!count && !body.failed("persons_count")) body.fail("persons_count", kPersonsRange);
+  const auto period = declared_period(service, body);
   body.throw_if_errors();
-  store::ApartmentsWriteRepository(service.db())
-      .declare_persons(access.tenant.id, a.id, current_period(service), *count, service.clock().now());
-  // The declared persons are a dated parameter too, valid from the first day of the declared month.
-  store::ApartmentParametersRepository(service.db())
-      .follow_declaration(access.tenant.id, a.id, a.person_count, *count, current_period(service) + "-01",
-                          domain::bucharest_date(service.clock().now()), service.clock().now());
-  return {201, {{"data", {{"apartment_id", a.id}, {"persons_count", *count}, {"period", current_period(service)}}}}};
+  declare(service, access, a, *count, period);
+  return {201, {{"data", {{"apartment_id", a.id}, {"persons_count", *count}, {"period", period}}}}};
+}
+
+Reply declare_persons_bulk(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  require_writer(access);
+  http::Body body(req);
+  const auto period = declared_period(service, body);
+  const auto& items = body.raw().contains("items") ? body.raw()["items"] : json();
+  if (!items.is_array() || items.empty()) body.fail("items", "Trimite cel puțin o declarație.");
+  else if (items.size() > 2000) body.fail("items", "Cel mult 2000 de declarații deodată.");
+  body.throw_if_errors();
+  // One answer per item; a refused item does not stop the others.
+  json results = json::array();
+  store::ApartmentsRepository apartments(service.db());
+  for (const auto& item : items) {
+    json result = {{"apartment_id", item.is_object() && item.contains("apartment_id") ? item["apartment_id"] : json()},
+                   {"ok", false}, {"error", nullptr}};
+    std::int64_t id = 0;
+    const auto& raw_id = result["apartment_id"];
+    if (raw_id.is_number_integer()) {
+      id = raw_id.get<std::int64_t>();
+    } else if (raw_id.is_string()) {
+      const auto& text = raw_id.get_ref<const std::string&>();
+      std::from_chars(text.data(), text.data() + text.size(), id);
+    }
+    const json count = item.is_object() && item.contains("persons_count") ? item["persons_count"] : json();
+    auto a = id > 0 ? apartments.find(access.tenant.id, id) : std::nullopt;
+    if (!a || !a->is_active) {
+      result["error"] = "Apartamentul nu a fost găsit în această asociație.";
+    } else if (!count.is_number_integer() || count.get<std::int64_t>() < 0 || count.get<std::int64_t>() > 50) {
+      result["error"] = kPersonsRange;
+    } else {
+      declare(service, access, *a, count.get<std::int64_t>(), period);
+      result["ok"] = true;
+    }
+    results.push_back(result);
+  }
+  return {200, {{"results", results}, {"period", period}}};
 }
 
 Reply apartment_ledger(Service& service, const Request& req) {

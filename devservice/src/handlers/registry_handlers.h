@@ -11,6 +11,7 @@ Reply create_apartment(Service&, const Request&);
 Reply update_apartment(Service&, const Request&);
 Reply deactivate_apartment(Service&, const Request&);
 Reply declare_persons(Service&, const Request&);
+Reply declare_persons_bulk(Service&, const Request&);
 Reply apartment_ledger(Service&, const Request&);
 Reply set_apartment_paperless(Service&, const Request&);
 Reply paperless_summary(Service&, const Request&);

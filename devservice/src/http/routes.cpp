@@ -171,6 +171,7 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/apartments/(\d+))", api(svc, h::update_apartment));
   s.Delete(v1 + R"(/apartments/(\d+))", api(svc, h::deactivate_apartment));
   s.Post(v1 + R"(/apartments/(\d+)/person-declaration)", api(svc, h::declare_persons));
+  s.Post(v1 + "/apartments/person-declaration/bulk", api(svc, h::declare_persons_bulk));
   s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident, Turn::OwnTransactions));
   // The people of an apartment: residents (identity data for writers only) and ownership records.
   s.Get(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::list_apartment_residents));
