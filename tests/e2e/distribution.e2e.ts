@@ -62,3 +62,39 @@ test('the demo month closes through the screen and a split goes back to the colu
   const back = (await overview(service, session.token)).find((i) => i.category_name === 'Salubritate')!;
   expect(back.mode).toBe('category');
 });
+
+test('manual amounts split their rest and an exclusion changes the spread', async ({ page, service, signIn }) => {
+  const session = await signIn(page, 'admin', MONTH);
+
+  // Staircase A's electricity line becomes manual amounts; the rest is split so the last apartment takes what is left.
+  await page.getByRole('row', { name: /Energie electrică/ }).click();
+  const panel = page.getByRole('dialog');
+  await panel.getByRole('button', { name: 'Modifică linia' }).first().click();
+  await panel.getByLabel('Metoda').selectOption({ label: 'Sume manuale pe apartament' });
+  await panel.getByLabel('Suma pentru apartamentul 1', { exact: true }).fill('20');
+  await panel.getByLabel('Suma pentru apartamentul 1', { exact: true }).blur();
+  await expect(panel.getByText('Introdus 20,00 din 229,96 lei')).toBeVisible();
+  await panel.getByRole('button', { name: /Împarte restul \(209,96\)/ }).click();
+  await expect(panel.getByText('Introdus 229,96 din 229,96 lei')).toBeVisible();
+  await expect(panel.getByText('Nealocat')).toBeVisible();
+  await panel.getByRole('button', { name: 'Salvează linia' }).click();
+  await expect(page.getByText('Linia a fost salvată')).toBeVisible();
+  const items = (await service.api('GET', '/distribution/overview?year=2026&month=2', { token: session.token, tenant: '1' })).body.data;
+  const line = items.find((i: { category_name: string }) => i.category_name === 'Energie electrică părți comune').lines[0];
+  const amounts = Object.values(line.manual_amounts as Record<string, number>);
+  expect(line.method).toBe('manual');
+  expect(amounts).toHaveLength(20);
+  expect(Math.round(amounts.reduce((s, a) => s + a * 100, 0))).toBe(22996);
+  expect(amounts.filter((a) => a === 11.05)).toHaveLength(18); // 209,96 over 19: 11,05 each, the last 10,06
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+
+  // Excluding one apartment from the heat invoice leaves it out of the spread.
+  await page.getByRole('row', { name: /Căldură/ }).click();
+  await expect(panel.getByText('40 de apartamente · calculat acum', { exact: false })).toBeVisible();
+  await panel.getByRole('button', { name: 'Arată' }).click();
+  await panel.getByRole('checkbox', { name: /^Ap\. 2\b/ }).check();
+  await panel.getByRole('button', { name: 'Salvează setările' }).click();
+  await expect(page.getByText('Setările facturii au fost salvate')).toBeVisible();
+  await expect(panel.getByText('39 de apartamente · calculat acum', { exact: false })).toBeVisible();
+});
