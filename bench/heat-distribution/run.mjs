@@ -38,12 +38,16 @@ async function measure(name) {
   const dialog = page.getByRole('dialog', { name: 'Calculează repartizarea lunii' });
   await dialog.getByLabel('Energie totală').fill('10,5');
   const cost = dialog.getByLabel('Cost total');
-  await cost.fill('5.250,0');
-  const start = Date.now();
+  // 525 → 5250 on the last keystroke: the amount really changes, so a new preview is asked.
+  await cost.fill('525');
+  // The keystroke is timed inside the page, so the driver's own delay in sending it is not counted.
+  await page.evaluate(() => addEventListener('keydown', () => { window.lastKeyAt = Date.now(); }, { capture: true, once: true }));
   await cost.press('0');
   await dialog.getByText('Suma apartamentelor = totalul facturii (5.250,00 lei), la ban.').waitFor({ timeout: 60_000 });
   await frames(page);
-  const elapsed = Date.now() - start - PREVIEW_DELAY_MS;
+  const paintedAt = await page.evaluate(() => Date.now());
+  const start = await page.evaluate(() => window.lastKeyAt);
+  const elapsed = paintedAt - start - PREVIEW_DELAY_MS;
   await context.close();
   return elapsed;
 }

@@ -58,9 +58,14 @@ export function CalculateDialog({ config, engine, calculations, labels, onClose,
 
   const building = { totalSet: config.totalHeatedArea ? String(config.totalHeatedArea) : '', commonSet: String(config.commonAreaSet), loss: String(config.lossPercent) };
   const previewReady = engine === 'current' && !!method && !!energy && energy > 0 && !!cost && cost > 0 && config.lines.length > 0;
-  const body = previewReady && method
-    ? previewBody(method, config.lines, building, config.settings ?? DEFAULT_SETTINGS, { year, month, energy: energy!, cost: cost! }, readsConsumption ? readings : {})
-    : null;
+  // Built only when an input changes: a thousand lines are not rebuilt on every render.
+  const body = useMemo(
+    () => (previewReady && method
+      ? previewBody(method, config.lines, building, config.settings ?? DEFAULT_SETTINGS, { year, month, energy: energy!, cost: cost! }, readsConsumption ? readings : {})
+      : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [previewReady, method, config, year, month, energy, cost, readsConsumption, readings],
+  );
   const preview = useLivePreview(body);
 
   const submit = async () => {

@@ -1,6 +1,6 @@
 // The live preview of a month's split: asked 450 ms after the last change, each request numbered so
 // that only the newest answer is shown; nothing is stored.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { ApiError } from '../../core/api';
 import { Skeleton } from '../../core/toolkit';
 import { HeatResult } from './HeatResult';
@@ -22,7 +22,7 @@ export interface PreviewState {
 export function useLivePreview(body: Raw | null): PreviewState {
   const [state, setState] = useState<PreviewState>({ result: null, error: null, missingRoute: false, pending: false });
   const sequence = useRef(0);
-  const key = body ? JSON.stringify(body) : null;
+  const key = useMemo(() => (body ? JSON.stringify(body) : null), [body]);
   useEffect(() => {
     const mine = ++sequence.current;
     if (key === null) {

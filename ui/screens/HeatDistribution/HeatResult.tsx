@@ -1,7 +1,7 @@
 // A split of the heat invoice as the service computed it: warnings, parameters, components, the
 // reconciliation, the per-apartment grid and the explanation of one apartment. Shared by the live
 // preview and the calculation sheet.
-import { useMemo, useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import { compareApartmentNumbers, formatMoney, formatQuantity, toNumber } from '../../core/format';
 import { DataTable, type Column } from '../../core/toolkit';
 import { toneColor } from '../../core/toolkit/tones';
@@ -45,7 +45,7 @@ function readResultLine(raw: Raw, labels: Map<string, string>): ResultLine {
 
 const SEVERITY_ORDER: Record<string, number> = { error: 0, warn: 1, info: 2 };
 
-export function HeatResult({ data, labels, unit, readsConsumption, gridTitle, dimmed }: {
+function HeatResultView({ data, labels, unit, readsConsumption, gridTitle, dimmed }: {
   data: Raw;
   labels: Map<string, string>;
   unit: string;
@@ -158,6 +158,9 @@ export function HeatResult({ data, labels, unit, readsConsumption, gridTitle, di
     </div>
   );
 }
+
+// Typing in the dialog above re-renders its parent; the split itself changes only with a new answer.
+export const HeatResult = memo(HeatResultView);
 
 function Explanation({ line, totals, parameters, totalUnits }: { line: ResultLine; totals: Raw; parameters: Raw; totalUnits: number }) {
   const rows = COMPONENTS.filter((c) => (line.cost[c.key] ?? 0) !== 0 || (line.energy[c.key] ?? 0) !== 0).map((c) => {
