@@ -72,6 +72,11 @@ export function ApartmentsGrid({ method, lines, onChange, register }: {
     toast.info('SET = suprafața utilă', 'Valorile sunt orientative: înlocuiește-le cu cele din tabelul centralizator.');
   };
 
+  const toggle = (id: string) => setSelected((s) => {
+    const n = new Set(s);
+    if (n.has(id)) n.delete(id); else n.add(id);
+    return n;
+  });
   const key = (id: string, f: NumberField) => `${id}:${f}`;
   const commit = (index: number, field: NumberField, text: string) => {
     const read = readCell(text);
@@ -92,6 +97,12 @@ export function ApartmentsGrid({ method, lines, onChange, register }: {
     refs.current.get(key(lines[order[row]].apartmentId, columns[col]))?.focus();
   };
   const onKey = (e: KeyboardEvent<HTMLInputElement>, row: number, col: number) => {
+    // Numbers never hold a space, so the space bar selects the row instead.
+    if (e.key === ' ') {
+      e.preventDefault();
+      toggle(lines[order[row]].apartmentId);
+      return;
+    }
     if (e.key === 'Enter' && !e.ctrlKey && !e.metaKey) {
       e.preventDefault();
       commit(order[row], columns[col], e.currentTarget.value);
@@ -104,11 +115,6 @@ export function ApartmentsGrid({ method, lines, onChange, register }: {
     e.preventDefault();
     onChange(pasteIntoLines(lines, order, columns, row, col, parseBlock(text)));
   };
-  const toggle = (id: string) => setSelected((s) => {
-    const n = new Set(s);
-    if (n.has(id)) n.delete(id); else n.add(id);
-    return n;
-  });
 
   return (
     <div className="heat-grid">
