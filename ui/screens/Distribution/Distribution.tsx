@@ -446,7 +446,13 @@ export default function Distribution() {
           />
         )}
         {open && refs && view.kind === 'split' && (
-          <SplitEditor item={open} refs={refs} onCancel={() => setView({ kind: 'detail' })} onSaved={() => { setView({ kind: 'detail' }); void reloadOne(open.id); }} />
+          <SplitEditor
+            item={open}
+            refs={refs}
+            onCancel={() => setView({ kind: 'detail' })}
+            onPartial={() => void reloadOne(open.id)}
+            onSaved={() => { setView({ kind: 'detail' }); void reloadOne(open.id); }}
+          />
         )}
       </Sheet>
 

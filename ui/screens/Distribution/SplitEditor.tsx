@@ -14,7 +14,7 @@ interface Slice {
   percent: string;
 }
 
-export function SplitEditor({ item, refs, onSaved, onCancel }: { item: Item; refs: Refs; onSaved: () => void; onCancel: () => void }) {
+export function SplitEditor({ item, refs, onSaved, onPartial, onCancel }: { item: Item; refs: Refs; onSaved: () => void; onPartial: () => void; onCancel: () => void }) {
   const a = round2(item.mode === 'category' ? item.amountTotal : item.remaining);
   const firstColumn = refs.columns.find((c) => c.id === item.categoryId)?.id ?? refs.columns.find((c) => c.active)?.id ?? '';
   const initial = (): Slice[] => [
@@ -61,9 +61,10 @@ export function SplitEditor({ item, refs, onSaved, onCancel }: { item: Item; ref
       toast.ok('Factura a fost împărțită', `${created} ${pluralRo(created, 'linie creată', 'linii create', 'de linii create')}`);
       onSaved();
     } catch (e) {
+      // The editor stays open with the message; the expense is read again so its lines show.
       setError(splitFailureText(callErrorText(e), created));
       setBusy(false);
-      if (created > 0) onSaved();
+      if (created > 0) onPartial();
     }
   };
 

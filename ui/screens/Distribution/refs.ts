@@ -4,7 +4,7 @@ import { foldText } from '../../core/format';
 import { areaLabel, type RawApartment, type RawStaircase } from '../_distribution-shared/catalogue';
 import { methodOrDefault, type MethodCode } from '../_distribution-shared/methods';
 import type { RawColumnRef, RawGroup, RawUtility } from './distribution.data';
-import { countWithDe } from '../../core/format';
+import { countWithDe, pluralRo } from '../../core/format';
 import { PARAMETERS, SCOPE_LABELS, type Line, type LineScope } from './distribution.logic';
 import { methodLabel } from '../_distribution-shared/methods';
 
@@ -122,7 +122,7 @@ export function lineSourceLabel(line: Pick<Line, 'method' | 'parameterKey' | 'ut
   if (line.method === 'per_parameter') return PARAMETERS.find((p) => p.key === line.parameterKey)?.label ?? (line.parameterKey || '—');
   if (line.method === 'manual') {
     const n = Object.keys(line.manual).length;
-    return `${n} ${n === 1 ? 'sumă' : n === 0 || (n % 100 >= 1 && n % 100 <= 19) ? 'sume' : 'de sume'}`;
+    return `${n} ${pluralRo(n, 'sumă', 'sume', 'de sume')}`;
   }
   return line.utilityTypeId ? 'Contor' : '—';
 }
