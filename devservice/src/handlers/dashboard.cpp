@@ -176,8 +176,9 @@ Reply dashboard_resident(Service& service, const Request& req) {
     recent_bills.push_back({{"id", b.id},
                             {"period", {{"label", b.description}}},
                             {"due_date", nullptr},
-                            {"amount", lei(b.amount)},
-                            {"payable_amount", lei(b.unpaid)},
+                            // What the list asked for, and what of it the balance still owes.
+                            {"payable_amount", lei(b.amount)},
+                            {"remaining", lei(b.unpaid)},
                             {"status", status}});
   }
   json recent_payments = json::array();

@@ -43,17 +43,15 @@ void seed_dashboard_history(store::Database& db, std::int64_t tenant_id, const s
       ledger.add_ledger_entry(tenant_id, id, {0, pay, "Chitanța nr. " + std::to_string(receipt++), 0, sheet.monthly});
     }
   }
-  // Two debtors have not paid the stairwell repair charged four months ago, so their debts reach back
-  // more than 90 days (payments settle the oldest charges first, so the newest months stay unpaid).
+  // Three debtors have had neither a list nor a payment for the last three months (their apartments are
+  // empty and left out of the lists), so everything they owe is older than 90 days. Only entries go:
+  // the balances, which the register shows, stay as they are.
   int debtors = 0;
-  const auto repair = now.plus(-4);
+  const auto quiet_since = now.plus(-3).first_day();
   for (const auto& [id, sheet] : sheets) {
     if (sheet.balance <= 0 || ++debtors % 3 != 2) continue;
-    const auto amount = sheet.monthly * 2;
-    ledger.add_ledger_entry(tenant_id, id,
-                            {0, repair.first_day().substr(0, 8) + "20", "Reparație casa scării (cotă-parte)", amount, 0});
-    auto st = db.prepare("UPDATE apartments SET balance_bani = balance_bani + ? WHERE id = ?");
-    st.bind(1, amount).bind(2, id);
+    auto st = db.prepare("DELETE FROM apartment_ledger WHERE apartment_id = ? AND entry_date >= ?");
+    st.bind(1, id).bind(2, quiet_since);
     st.run();
   }
 }

@@ -6,6 +6,7 @@ import { useLoad, type LoadState } from '../../core/data';
 import { formatInteger, formatMoney, formatPeriod } from '../../core/format';
 import { featureForRoute } from '../../core/shell/catalogue/access';
 import { isReady } from '../../core/shell/catalogue/catalogue';
+import { isBuiltPath } from '../../core/shell/screenModules';
 import { periodQuery, workPeriod, type Period } from '../../core/shell/stores';
 import { Card, EmptyState, Icon, Panel, StatusPill, toneColor, type Tone } from '../../core/toolkit';
 import { CashflowPanel, DebtorsPanel, ExpensesPanel, FundsPanel } from './AnalysisPanels';
@@ -40,10 +41,16 @@ function asRead<T>(state: LoadState<T>): Read<T> {
   return { status: 'loading' };
 }
 
-/** Whether the catalogue offers the route: a target that is not ready shows "în curând". */
+/** Whether the route can be opened (marked ready and its screen built): otherwise it shows "în curând". */
 function routeReady(route: string): boolean {
   const item = featureForRoute(route);
-  return item !== null && isReady(item);
+  return item !== null && isReady(item) && isBuiltPath(route);
+}
+
+/** The checklist's reads come with the screens that own them (readings, distribution, generation); until
+ *  such a screen is built its read is not attempted and its steps say they could not be verified. */
+function readOwnedBy<T>(route: string, read: () => Promise<T>): Promise<T> {
+  return isBuiltPath(route) ? read() : Promise.reject(new Error('Citirea nu este încă disponibilă.'));
 }
 
 export function AdminView({ summary, version, tenant }: { summary: AdminSummary; version: number; tenant: string | null }) {
@@ -71,9 +78,9 @@ function Checklist({ summary, version, tenant }: { summary: AdminSummary; versio
   const navigate = useNavigate();
   const period: Period = workPeriod.current();
   const deps = [version, tenant, period.year, period.month];
-  const readings = useLoad((s) => fetchReadingsProgress(period, s).then(readReadingsProgress), deps);
-  const distribution = useLoad((s) => fetchDistributionOverview(period, s).then(readDistributionRemaining), deps);
-  const bills = useLoad((s) => fetchGenerationStatus(period, s).then(readGenerationStatus), deps);
+  const readings = useLoad((s) => readOwnedBy('/admin/bulk-readings', () => fetchReadingsProgress(period, s).then(readReadingsProgress)), deps);
+  const distribution = useLoad((s) => readOwnedBy('/admin/distribution', () => fetchDistributionOverview(period, s).then(readDistributionRemaining)), deps);
+  const bills = useLoad((s) => readOwnedBy('/admin/generate-bills', () => fetchGenerationStatus(period, s).then(readGenerationStatus)), deps);
   const steps = checklistSteps({
     readings: asRead(readings),
     distribution: asRead(distribution),
