@@ -182,6 +182,37 @@ TEST(DistributionEngine, WeighsUnitsByTheColumnsMethod) {
   EXPECT_EQ(w.shares[2].weight, 1250);
 }
 
+TEST(DistributionEngine, CountsMetersAndParametersWhenTheAssociationKeepsThem) {
+  // Meters are counted once any unit has some: a unit without any weighs nothing. A parameter weighs
+  // by its ten-thousandths. Without either the method stays an equal-shares estimate.
+  std::vector<UnitFacts> units = {{1, 50, 10, 2, std::nullopt}, {2, 60, 12, 3, std::nullopt}, {3, 70, 14, 1, std::nullopt}};
+  units[0].meters = 2;
+  units[1].meters = 1;
+  units[0].parameter_e4 = 125000;
+  units[2].parameter_e4 = 5000;
+  const std::pair<const char*, std::vector<std::int64_t>> cases[] = {
+      {"per_meter_count", {2, 1, 0}},
+      {"per_parameter", {125000, 0, 5000}},
+  };
+  for (const auto& [method, expected] : cases) {
+    auto w = weights_for(method, units);
+    std::vector<std::int64_t> got;
+    for (const auto& s : w.shares) got.push_back(s.weight);
+    EXPECT_EQ(got, expected) << method;
+    EXPECT_FALSE(w.is_estimate) << method;
+  }
+}
+
+TEST(DistributionEngine, GivesEachMonthOfASpanItsShare) {
+  const auto start = 2026 * 12 + 0;  // January 2026
+  const struct {
+    std::int64_t month_index;
+    std::optional<Bani> share;
+  } cases[] = {{start - 1, std::nullopt}, {start, 33333}, {start + 1, 33333}, {start + 2, 33334}, {start + 3, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(month_share(100000, 3, start, c.month_index), c.share) << c.month_index;
+  EXPECT_EQ(month_share(-100, 1, start, start), -100);
+}
+
 TEST(DistributionEngine, ReadsAmountsOnTheirDecimalDigits) {
   struct Case {
     const char* text;
