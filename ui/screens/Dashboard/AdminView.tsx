@@ -103,8 +103,8 @@ function Checklist({ summary, version, tenant }: { summary: AdminSummary; versio
                 <span className="dash-step__text">
                   <span className="dash-step__title">{s.title}</span>
                   <span className={`dash-step__detail${s.state === 'failed' ? ' dash-step__detail--failed' : ''}`}>{s.detail}</span>
+                  {!ready && <span className="dash-soon">în curând</span>}
                 </span>
-                {!ready && <span className="dash-soon">în curând</span>}
               </button>
             </li>
           );
