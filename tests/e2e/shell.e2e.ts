@@ -119,8 +119,9 @@ test.describe('shell', () => {
     await expect(page.getByTestId('work-period')).toHaveText('Martie 2024');
     await expect(page.getByTestId('page-title')).toContainText('Martie 2024');
     const length = await page.evaluate(() => history.length);
-    await page.getByRole('button', { name: 'Luna următoare' }).click();
-    await page.getByRole('button', { name: 'Luna următoare' }).click();
+    const next = page.getByRole('group', { name: 'Luna de lucru' }).getByRole('button', { name: 'Luna următoare' });
+    await next.click();
+    await next.click();
     await expect(page).toHaveURL(/\?year=2024&month=5$/);
     await expect(page.getByTestId('work-period')).toHaveText('Mai 2024');
     await expect(page.getByTestId('page-title')).toContainText('Mai 2024');
