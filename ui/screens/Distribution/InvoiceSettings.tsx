@@ -7,7 +7,7 @@ import { COLUMN_METHODS, methodLabel, type MethodCode } from '../_distribution-s
 import { callErrorText, changeColumnMethod, fetchInvoice, saveInvoiceSettings } from './distribution.data';
 import { settingsChanges, settingsCheck, settingsFrom, type Item, type Settings, type StoredInvoice } from './distribution.logic';
 import { MultiPicker } from './MultiPicker';
-import type { Refs } from './refs';
+import { exclusionChoices, type Refs } from './refs';
 
 interface Props {
   item: Item;
@@ -133,7 +133,7 @@ export function InvoiceSettings({ item, refs, year, month, monthItems, onSaved, 
             </div>
           </Field>
           <Field label="Apartamente excluse" hint="Nu plătesc nimic din factura aceasta (branșate separat, debranșate…).">
-            <MultiPicker apartments={refs.apartments} value={copy.excludedIds} onChange={(ids) => set({ excludedIds: ids })} />
+            <MultiPicker apartments={exclusionChoices(refs.apartments, copy.staircaseIds, copy.excludedIds)} value={copy.excludedIds} onChange={(ids) => set({ excludedIds: ids })} />
           </Field>
           <Field label="Unități eligibile" hint="Numărul de unități pe care se împarte, dacă diferă de cel al apartamentelor.">
             <Input value={copy.eligibleUnits} placeholder="Automat" numeric onChange={(e) => set({ eligibleUnits: e.target.value })} />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lineAreaLabel, lineSourceLabel, readApartments, readGroups, readStaircases, type Refs } from './refs';
+import { exclusionChoices, lineAreaLabel, lineSourceLabel, readApartments, readGroups, readStaircases, type Refs } from './refs';
 
 const refs: Refs = {
   columns: [],
@@ -40,5 +40,20 @@ describe('line labels', () => {
     expect(lineSourceLabel({ method: 'manual', parameterKey: '', utilityTypeId: '', manual: Object.fromEntries(Array.from({ length: 20 }, (_, i) => [i, 1])) })).toBe('20 de sume');
     expect(lineSourceLabel({ method: 'per_consumption', parameterKey: '', utilityTypeId: '4', manual: {} })).toBe('Contor');
     expect(lineSourceLabel({ method: 'per_person', parameterKey: '', utilityTypeId: '', manual: {} })).toBe('—');
+  });
+});
+
+describe('exclusion choices', () => {
+  const apartments = readApartments([
+    { id: 1, number: '1', staircase: { id: 5, name: 'A' } },
+    { id: 2, number: '2', staircase: { id: 6, name: 'B' } },
+    { id: 3, number: '3', staircase: { id: 6, name: 'B' } },
+  ]);
+  it.each([
+    [[], [], ['1', '2', '3']], // no staircase ticked: the whole association
+    [['6'], [], ['2', '3']],
+    [['6'], ['1'], ['1', '2', '3']], // an earlier exclusion outside the area stays visible
+  ])('staircases %j with %j excluded offer %j', (staircases, excluded, numbers) => {
+    expect(exclusionChoices(apartments, staircases, excluded).map((a) => a.number)).toEqual(numbers);
   });
 });

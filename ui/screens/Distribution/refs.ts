@@ -142,6 +142,15 @@ export function areaApartments(refs: Refs, scope: LineScope, scopeId: string, ch
   return refs.apartments.filter((a) => ids.has(a.id));
 }
 
+/** The apartments an invoice's exclusions can name: those of its ticked staircases (all without any),
+ *  plus any already excluded, so an earlier choice stays visible and can be undone. */
+export function exclusionChoices(apartments: ApartmentRef[], staircaseIds: string[], excludedIds: string[]): ApartmentRef[] {
+  if (staircaseIds.length === 0) return apartments;
+  const staircases = new Set(staircaseIds);
+  const excluded = new Set(excludedIds);
+  return apartments.filter((a) => staircases.has(a.staircaseId) || excluded.has(a.id));
+}
+
 /** Buildings named by the apartments, "Bloc" for a nameless one. */
 export function buildingsOf(apartments: ApartmentRef[]): { id: string; label: string }[] {
   const seen = new Map<string, string>();
