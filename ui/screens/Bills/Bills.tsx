@@ -284,17 +284,17 @@ export default function Bills() {
     { key: 'number', header: 'Apartament', shortLabel: 'Ap.', width: 100, sample: 'Apartament', sortValue: (r) => r.number, cell: (r) => r.number },
     { key: 'issue', header: 'Emisă', headerTitle: 'Data emiterii listei', width: 100, sample: '00.00.0000', priority: 'low', sortValue: (r) => r.issueKey, cell: (r) => r.issue },
     {
-      key: 'due', header: 'Scadență', shortLabel: 'Scad.', width: 100, sample: '00.00.0000', priority: 'normal', sortValue: (r) => r.dueKey,
+      key: 'due', header: 'Scadență', shortLabel: 'Scad.', width: 100, sample: '00.00.0000', priority: 'high', sortValue: (r) => r.dueKey,
       cell: (r) => r.due, cellTone: (r) => (r.overdue ? 'danger' : null),
     },
     { key: 'amount', header: 'Cheltuieli', shortLabel: 'Chelt.', headerTitle: 'Cheltuielile lunii, fără fonduri și fără restanțe', numeric: true, width: 110, sample: '9.999,99', priority: 'high', sortValue: (r) => r.amount, cell: (r) => formatMoney(r.amount) },
-    { key: 'funds', header: 'Fonduri', headerTitle: 'Fond de reparații + fond de rulment', numeric: true, width: 100, sample: '999,99', priority: 'low', sortValue: (r) => r.funds, cell: (r) => formatMoneyOrDash(r.funds) },
+    { key: 'funds', header: 'Fonduri', headerTitle: 'Fond de reparații + fond de rulment', numeric: true, width: 96, sample: '999,99', priority: 'normal', sortValue: (r) => r.funds, cell: (r) => formatMoneyOrDash(r.funds) },
     {
       key: 'brought', header: 'Restanță ant.', shortLabel: 'Restanță', headerTitle: 'Restanță anterioară — sold reportat din luna precedentă', numeric: true, width: 120, sample: '9.999,99', priority: 'normal',
       sortValue: (r) => r.brought, cell: (r) => formatMoneyOrDash(r.brought), cellTone: (r) => (r.brought > 0.005 ? 'warn' : null),
     },
     {
-      key: 'penalties', header: 'Penalizări', numeric: true, width: 100, sample: '999,99', priority: 'low',
+      key: 'penalties', header: 'Penalizări', numeric: true, width: 96, sample: '999,99', priority: 'normal',
       sortValue: (r) => r.penalties, cell: (r) => formatMoneyOrDash(r.penalties), cellTone: (r) => (r.penalties > 0.005 ? 'danger' : null),
     },
     { key: 'total', header: 'Total de plată', shortLabel: 'Total', headerTitle: 'Cheltuieli + fonduri + restanță anterioară + penalizări', numeric: true, width: 120, sample: '99.999,99', sortValue: (r) => r.totalDue, cell: (r) => formatMoney(r.totalDue) },

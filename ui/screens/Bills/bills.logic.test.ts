@@ -8,6 +8,7 @@ import {
   lineViews,
   readBill,
   searchRows,
+  supersededText,
   type RawBill,
 } from './bills.logic';
 
@@ -63,7 +64,8 @@ describe('rest of a superseded bill', () => {
     bill({ id: 2, status, amount_to_pay: 80, superseded_by: { id: 9, period: { year: 2025, month: 4, label: 'Aprilie 2025' } } });
 
   it('names the list that includes it', () => {
-    expect(deriveRow(readBill(superseded('carried_forward'))).restText).toBe('inclusă în lista Aprilie 2025');
+    expect(deriveRow(readBill(superseded('carried_forward'))).restText).toBe('inclusă în lista apr. 2025');
+    expect(supersededText(readBill(superseded('carried_forward')))).toBe('Restul acestei liste (80,00 lei) este deja inclus în lista Aprilie 2025; se plătește acolo, nu de două ori.');
   });
 
   it.each([

@@ -77,7 +77,7 @@ export interface Bill {
   totalPaid: number;
   amountToPay: number;
   payable: number;
-  supersededBy: { id: string; periodLabel: string } | null;
+  supersededBy: { id: string; periodLabel: string; periodShort: string } | null;
   credit: number;
   status: string;
   pending: { paymentId: string; amount: number; startedAt: string } | null;
@@ -98,6 +98,13 @@ function optionalNumber(value: unknown): number | null {
   if (value == null || value === '') return null;
   const n = typeof value === 'number' ? value : Number(String(value));
   return Number.isFinite(n) ? n : null;
+}
+
+function periodShortOf(period: unknown, fallback: string): string {
+  const p = period && typeof period === 'object' ? (period as { year?: unknown; month?: unknown }) : null;
+  const year = toNumber(p?.year);
+  const month = toNumber(p?.month);
+  return year && month >= 1 && month <= 12 ? formatPeriodShort(year, month) : fallback;
 }
 
 function periodLabelOf(period: unknown, fallbackYear: number, fallbackMonth: number): string {
@@ -164,7 +171,9 @@ export function readBill(raw: RawBill): Bill {
     totalPaid: toNumber(raw.total_paid),
     amountToPay,
     payable,
-    supersededBy: sup && sup.id != null && sup.id !== '' ? { id: text(sup.id), periodLabel: periodLabelOf(sup.period, 0, 0) } : null,
+    supersededBy: sup && sup.id != null && sup.id !== ''
+      ? { id: text(sup.id), periodLabel: periodLabelOf(sup.period, 0, 0), periodShort: periodShortOf(sup.period, periodLabelOf(sup.period, 0, 0)) }
+      : null,
     credit: toNumber(raw.credit_balance),
     status: text(raw.status) || 'generated',
     pending: pending && pending.payment_id != null && pending.payment_id !== ''
@@ -210,7 +219,7 @@ export function deriveRow(bill: Bill): BillRow {
   const status = bill.pending ? 'processing' : bill.status;
   const info = billStatusInfo(status);
   const restText = bill.supersededBy
-    ? `inclusă în lista ${bill.supersededBy.periodLabel}`
+    ? `inclusă în lista ${bill.supersededBy.periodShort}`
     : bill.payable === 0 ? '—' : formatMoney(bill.payable);
   const periodShort = bill.month >= 1 && bill.month <= 12 && bill.year ? formatPeriodShort(bill.year, bill.month) : bill.periodLabel;
   const row: BillRow = {

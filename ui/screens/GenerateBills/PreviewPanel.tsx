@@ -50,20 +50,20 @@ export function PreviewPanel({ state, simulations, onRun }: Props) {
     const t = preview?.totals;
     return [
       { key: 'number', header: 'Apartament', shortLabel: 'Ap.', identity: true, width: 110, sample: 'Apartament', sortValue: (r) => r.number, cell: (r) => r.number, footer: 'Total' },
-      { key: 'building', header: 'Bloc', width: 100, priority: 'low', sortValue: (r) => r.building, cell: (r) => r.building },
+      { key: 'building', header: 'Bloc', width: 110, priority: 'low', sortValue: (r) => r.building, cell: (r) => r.building },
       { key: 'staircase', header: 'Scară', width: 80, priority: 'normal', sortValue: (r) => r.staircase, cell: (r) => r.staircase },
-      { key: 'expenses', header: 'Cheltuieli', shortLabel: 'Chelt.', label: 'Cheltuieli repartizate', numeric: true, width: 110, sample: '9.999,99', sortValue: (r) => r.expenses, cell: (r) => formatMoney(r.expenses), footer: t ? formatMoney(t.expenses) : null },
-      { key: 'repair', header: 'Fond reparații', shortLabel: 'F. rep.', numeric: true, width: 120, sample: '999,99', priority: 'normal', sortValue: (r) => r.repair, cell: (r) => formatMoneyOrDash(r.repair), footer: t ? formatMoney(t.repair) : null },
-      { key: 'rolling', header: 'Fond rulment', shortLabel: 'F. rul.', numeric: true, width: 120, sample: '999,99', priority: 'normal', sortValue: (r) => r.rolling, cell: (r) => formatMoneyOrDash(r.rolling), footer: t ? formatMoney(t.rolling) : null },
+      { key: 'expenses', header: 'Cheltuieli', shortLabel: 'Chelt.', headerTitle: 'Cheltuieli repartizate', numeric: true, width: 100, sample: '9.999,99', sortValue: (r) => r.expenses, cell: (r) => formatMoney(r.expenses), footer: t ? formatMoney(t.expenses) : null },
+      { key: 'repair', header: 'Fond reparații', shortLabel: 'F. rep.', numeric: true, width: 110, sample: '999,99', priority: 'normal', sortValue: (r) => r.repair, cell: (r) => formatMoneyOrDash(r.repair), footer: t ? formatMoney(t.repair) : null },
+      { key: 'rolling', header: 'Fond rulment', shortLabel: 'F. rul.', numeric: true, width: 110, sample: '999,99', priority: 'normal', sortValue: (r) => r.rolling, cell: (r) => formatMoneyOrDash(r.rolling), footer: t ? formatMoney(t.rolling) : null },
       {
-        key: 'carried', header: 'Restanță', shortLabel: 'Rest.', label: 'Restanță reportată', numeric: true, width: 110, sample: '9.999,99', priority: 'high',
+        key: 'carried', header: 'Restanță', shortLabel: 'Rest.', headerTitle: 'Restanță reportată', numeric: true, width: 100, sample: '9.999,99', priority: 'high',
         sortValue: (r) => r.carried, cell: (r) => formatMoneyOrDash(r.carried), cellTone: (r) => (r.carried !== 0 ? 'danger' : null), footer: t ? formatMoney(t.carried) : null,
       },
       {
-        key: 'penalties', header: 'Penalizări', shortLabel: 'Pen.', label: 'Penalizări active', headerTitle: 'Penalizări active azi. Informativ: nu intră în totalul de mai jos.', numeric: true, width: 110, sample: '999,99', priority: 'low',
+        key: 'penalties', header: 'Penalizări', shortLabel: 'Pen.', headerTitle: 'Penalizări active azi. Informativ: nu intră în totalul de mai jos.', numeric: true, width: 100, sample: '999,99', priority: 'normal',
         sortValue: (r) => r.penalties, cell: (r) => formatMoneyOrDash(r.penalties), footer: t ? formatMoney(t.penalties) : null,
       },
-      { key: 'total', header: 'Total de plată', shortLabel: 'Total', numeric: true, width: 130, grow: true, sample: '99.999,99', sortValue: (r) => r.total, cell: (r) => formatMoney(r.total), footer: t ? formatMoney(t.total) : null },
+      { key: 'total', header: 'Total de plată', shortLabel: 'Total', numeric: true, width: 120, grow: true, sample: '99.999,99', sortValue: (r) => r.total, cell: (r) => formatMoney(r.total), footer: t ? formatMoney(t.total) : null },
     ];
   }, [preview]);
 
