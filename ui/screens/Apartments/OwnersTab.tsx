@@ -3,6 +3,7 @@
 import { useEffect, useState } from 'react';
 import { ApiError, errorMessage } from '../../core/api';
 import { Badge, Button, EmptyState, Field, Icon, InlineError, Input, Spinner, toast } from '../../core/toolkit';
+import { PersonFormShell } from './PersonFormShell';
 import { addCoOwner, addTenant, fetchOwnership } from './residents.data';
 import {
   EMPTY_OWNERSHIP_FORM,
@@ -151,36 +152,28 @@ function OwnershipFormView({ kind, apartmentId, onDone }: { kind: 'owner' | 'ten
   };
 
   return (
-    <form
-      className="apt-person-form"
-      noValidate
-      onSubmit={(e) => {
-        e.preventDefault();
-        void save();
-      }}
+    <PersonFormShell
+      title={withShare ? 'Coproprietar nou' : 'Chiriaș nou'}
+      general={errors.general}
+      lastName={form.lastName}
+      firstName={form.firstName}
+      lastNameError={errors.lastName}
+      firstNameError={errors.firstName}
+      onLastName={(v) => set('lastName', v)}
+      onFirstName={(v) => set('firstName', v)}
+      saving={saving}
+      submitLabel={withShare ? 'Adaugă coproprietarul' : 'Adaugă chiriașul'}
+      onSubmit={() => void save()}
+      onCancel={() => onDone(false)}
     >
-      <h3>{withShare ? 'Coproprietar nou' : 'Chiriaș nou'}</h3>
-      {errors.general && <InlineError>{errors.general}</InlineError>}
-      <div className="apt-form">
-        <Field label="Nume" required error={errors.lastName}>
-          <Input value={form.lastName} maxLength={100} onChange={(e) => set('lastName', e.target.value)} disabled={saving} autoFocus />
+      {withShare && (
+        <Field label="Cotă-parte" hint="Procentul deținut din apartament, 0–100. Poate rămâne gol." error={errors.share}>
+          <Input value={form.share} inputMode="decimal" numeric suffix="%" onChange={(e) => set('share', e.target.value)} disabled={saving} />
         </Field>
-        <Field label="Prenume" required error={errors.firstName}>
-          <Input value={form.firstName} maxLength={100} onChange={(e) => set('firstName', e.target.value)} disabled={saving} />
-        </Field>
-        {withShare && (
-          <Field label="Cotă-parte" hint="Procentul deținut din apartament, 0–100. Poate rămâne gol." error={errors.share}>
-            <Input value={form.share} inputMode="decimal" numeric suffix="%" onChange={(e) => set('share', e.target.value)} disabled={saving} />
-          </Field>
-        )}
-        <Field label="Telefon" hint="Opțional" error={errors.phone}>
-          <Input value={form.phone} type="tel" maxLength={20} onChange={(e) => set('phone', e.target.value)} disabled={saving} />
-        </Field>
-      </div>
-      <div className="apt-person-form__foot">
-        <Button onClick={() => onDone(false)} disabled={saving}>Renunță</Button>
-        <Button variant="primary" type="submit" loading={saving}>{withShare ? 'Adaugă coproprietarul' : 'Adaugă chiriașul'}</Button>
-      </div>
-    </form>
+      )}
+      <Field label="Telefon" hint="Opțional" error={errors.phone}>
+        <Input value={form.phone} type="tel" maxLength={20} onChange={(e) => set('phone', e.target.value)} disabled={saving} />
+      </Field>
+    </PersonFormShell>
   );
 }

@@ -19,6 +19,7 @@ import {
   StatusPill,
   toast,
 } from '../../core/toolkit';
+import { PersonFormShell } from './PersonFormShell';
 import { addResident, fetchResidents, moderateResident, updateResident } from './residents.data';
 import {
   checkMoveOut,
@@ -31,6 +32,7 @@ import {
   personErrorsFrom,
   personFormsEqual,
   QUALITY_OPTIONS,
+  qualityLabel,
   residentsHeader,
   residentState,
   rowActions,
@@ -178,7 +180,7 @@ export function ResidentsTab({ apartmentId, apartmentNumber, canWrite, onDirtyCh
                   <div className="apt-person__who">
                     <strong className="apt-person__name">{r.name}</strong>
                     <span className="apt-person__meta">
-                      {qualityText(r)}
+                      {qualityLabel(r)}
                       {r.moveInDate && ` · din ${formatDate(r.moveInDate)}`}
                       {r.moveOutDate && ` · până la ${formatDate(r.moveOutDate)}`}
                     </span>
@@ -260,11 +262,6 @@ export function ResidentsTab({ apartmentId, apartmentNumber, canWrite, onDirtyCh
       )}
     </div>
   );
-}
-
-function qualityText(r: Resident): string {
-  const found = QUALITY_OPTIONS.find((q) => q.value === r.quality);
-  return found ? found.label : r.isOwner ? 'Proprietar' : 'Locatar';
 }
 
 // ---------------------------------------------------------------------------
@@ -362,82 +359,74 @@ function PersonFormView({ apartmentId, editing, start, onDirtyChange, onDone }: 
   };
 
   return (
-    <form
-      className="apt-person-form"
-      noValidate
-      onSubmit={(e) => {
-        e.preventDefault();
-        void save();
-      }}
+    <PersonFormShell
+      title={adding ? 'Locatar nou' : 'Editează locatarul'}
+      general={errors.general}
+      lastName={form.lastName}
+      firstName={form.firstName}
+      lastNameError={errors.lastName}
+      firstNameError={errors.firstName}
+      onLastName={(v) => set('lastName', v)}
+      onFirstName={(v) => set('firstName', v)}
+      saving={saving}
+      submitLabel={adding ? 'Adaugă locatarul' : 'Salvează'}
+      onSubmit={() => void save()}
+      onCancel={() => onDone(false)}
     >
-      <h3>{adding ? 'Locatar nou' : 'Editează locatarul'}</h3>
-      {errors.general && <InlineError>{errors.general}</InlineError>}
-      <div className="apt-form">
-        <Field label="Nume" required error={errors.lastName}>
-          <Input value={form.lastName} maxLength={100} onChange={(e) => set('lastName', e.target.value)} disabled={saving} autoFocus />
+      <Field label="Calitate" error={errors.quality}>
+        <Select value={form.quality} options={QUALITY_OPTIONS} onChange={(v) => setForm((f) => withQuality(f, v as Quality))} disabled={saving} />
+      </Field>
+      <div className="apt-person-form__checks">
+        <Checkbox label="Proprietar" checked={form.isOwner} onChange={(v) => set('isOwner', v)} disabled={saving} />
+        <Checkbox label="Contact principal" checked={form.isPrimaryContact} onChange={(v) => set('isPrimaryContact', v)} disabled={saving} />
+      </div>
+      <Field label="CNP" hint="Vizibil doar administratorilor" error={errors.cnp}>
+        <Input value={form.cnp} inputMode="numeric" maxLength={13} onChange={(e) => set('cnp', e.target.value)} disabled={saving} />
+      </Field>
+      <Field label="Serie act" error={errors.idSeries}>
+        <Input value={form.idSeries} maxLength={10} onChange={(e) => set('idSeries', e.target.value)} disabled={saving} />
+      </Field>
+      <Field label="Număr act" error={errors.idNumber}>
+        <Input value={form.idNumber} maxLength={20} onChange={(e) => set('idNumber', e.target.value)} disabled={saving} />
+      </Field>
+      <Field label="Telefon" hint="Opțional" error={errors.phone}>
+        <Input value={form.phone} type="tel" maxLength={20} onChange={(e) => set('phone', e.target.value)} disabled={saving} />
+      </Field>
+      <Field label="Telefon 2" hint="Opțional" error={errors.phoneSecondary}>
+        <Input value={form.phoneSecondary} type="tel" maxLength={20} onChange={(e) => set('phoneSecondary', e.target.value)} disabled={saving} />
+      </Field>
+      <Field
+        label="E-mail de contact"
+        hint="Opțional. Doar dată de contact: nu creează cont și nu pornește trimiteri."
+        error={errors.contactEmail}
+        className="apt-form__full"
+      >
+        <Input value={form.contactEmail} type="email" maxLength={255} onChange={(e) => set('contactEmail', e.target.value)} disabled={saving} />
+      </Field>
+      <Field label="Data mutării" error={errors.moveInDate}>
+        <DateField value={form.moveInDate} onChange={(v) => set('moveInDate', v)} disabled={saving} />
+      </Field>
+      {!adding && (
+        <Field label="Data plecării" error={errors.moveOutDate}>
+          <DateField value={form.moveOutDate} onChange={(v) => set('moveOutDate', v)} disabled={saving} />
         </Field>
-        <Field label="Prenume" required error={errors.firstName}>
-          <Input value={form.firstName} maxLength={100} onChange={(e) => set('firstName', e.target.value)} disabled={saving} />
-        </Field>
-        <Field label="Calitate" error={errors.quality}>
-          <Select value={form.quality} options={QUALITY_OPTIONS} onChange={(v) => setForm((f) => withQuality(f, v as Quality))} disabled={saving} />
-        </Field>
-        <div className="apt-person-form__checks">
-          <Checkbox label="Proprietar" checked={form.isOwner} onChange={(v) => set('isOwner', v)} disabled={saving} />
-          <Checkbox label="Contact principal" checked={form.isPrimaryContact} onChange={(v) => set('isPrimaryContact', v)} disabled={saving} />
+      )}
+      {adding && (
+        <div className="apt-form__full">
+          <Checkbox
+            label="Creează cont de acces în aplicație"
+            checked={form.createAccount}
+            onChange={(v) => set('createAccount', v)}
+            disabled={saving}
+          />
+          <span className="apt-person-form__hint">Trimite pe e-mail o parolă generată.</span>
         </div>
-        <Field label="CNP" hint="Vizibil doar administratorilor" error={errors.cnp}>
-          <Input value={form.cnp} inputMode="numeric" maxLength={13} onChange={(e) => set('cnp', e.target.value)} disabled={saving} />
+      )}
+      {adding && form.createAccount && (
+        <Field label="E-mail" required error={errors.accountEmail} className="apt-form__full">
+          <Input value={form.accountEmail} type="email" maxLength={255} onChange={(e) => set('accountEmail', e.target.value)} disabled={saving} />
         </Field>
-        <Field label="Serie act" error={errors.idSeries}>
-          <Input value={form.idSeries} maxLength={10} onChange={(e) => set('idSeries', e.target.value)} disabled={saving} />
-        </Field>
-        <Field label="Număr act" error={errors.idNumber}>
-          <Input value={form.idNumber} maxLength={20} onChange={(e) => set('idNumber', e.target.value)} disabled={saving} />
-        </Field>
-        <Field label="Telefon" hint="Opțional" error={errors.phone}>
-          <Input value={form.phone} type="tel" maxLength={20} onChange={(e) => set('phone', e.target.value)} disabled={saving} />
-        </Field>
-        <Field label="Telefon 2" hint="Opțional" error={errors.phoneSecondary}>
-          <Input value={form.phoneSecondary} type="tel" maxLength={20} onChange={(e) => set('phoneSecondary', e.target.value)} disabled={saving} />
-        </Field>
-        <Field
-          label="E-mail de contact"
-          hint="Opțional. Doar dată de contact: nu creează cont și nu pornește trimiteri."
-          error={errors.contactEmail}
-          className="apt-form__full"
-        >
-          <Input value={form.contactEmail} type="email" maxLength={255} onChange={(e) => set('contactEmail', e.target.value)} disabled={saving} />
-        </Field>
-        <Field label="Data mutării" error={errors.moveInDate}>
-          <DateField value={form.moveInDate} onChange={(v) => set('moveInDate', v)} disabled={saving} />
-        </Field>
-        {!adding && (
-          <Field label="Data plecării" error={errors.moveOutDate}>
-            <DateField value={form.moveOutDate} onChange={(v) => set('moveOutDate', v)} disabled={saving} />
-          </Field>
-        )}
-        {adding && (
-          <div className="apt-form__full">
-            <Checkbox
-              label="Creează cont de acces în aplicație"
-              checked={form.createAccount}
-              onChange={(v) => set('createAccount', v)}
-              disabled={saving}
-            />
-            <span className="apt-person-form__hint">Trimite pe e-mail o parolă generată.</span>
-          </div>
-        )}
-        {adding && form.createAccount && (
-          <Field label="E-mail" required error={errors.accountEmail} className="apt-form__full">
-            <Input value={form.accountEmail} type="email" maxLength={255} onChange={(e) => set('accountEmail', e.target.value)} disabled={saving} />
-          </Field>
-        )}
-      </div>
-      <div className="apt-person-form__foot">
-        <Button onClick={() => onDone(false)} disabled={saving}>Renunță</Button>
-        <Button variant="primary" type="submit" loading={saving}>{adding ? 'Adaugă locatarul' : 'Salvează'}</Button>
-      </div>
-    </form>
+      )}
+    </PersonFormShell>
   );
 }
