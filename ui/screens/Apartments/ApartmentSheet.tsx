@@ -2,6 +2,7 @@
 // deactivation) and the new unit (form and four-step creation).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, errorMessage } from '../../core/api';
+import { usePermissions } from '../../core/shell/stores';
 import { formatLei, formatQuantity, modShortcut, todayIso } from '../../core/format';
 import {
   Badge,
@@ -20,6 +21,7 @@ import {
 } from '../../core/toolkit';
 import { ApartmentForm } from './ApartmentForm';
 import { ApartmentLedger } from './ApartmentLedger';
+import { MetersTab } from './MetersTab';
 import { OwnersTab } from './OwnersTab';
 import { ResidentsTab } from './ResidentsTab';
 import { creationCalls, deactivateApartment, declarePersons, fetchApartment, updateApartment } from './apartments.data';
@@ -106,6 +108,9 @@ export interface ApartmentSheetProps {
 export function ApartmentSheet(props: ApartmentSheetProps) {
   const { row, position, count, canWrite, rows, structure, onClose, onNavigate, onSaved, onDeleted, onPaperless } = props;
   const [tab, setTab] = useState<SheetTab>(props.initialTab ?? 'details');
+  const { gate } = usePermissions();
+  // Meter actions need both the register's write access and the permission to manage meters.
+  const canManageMeters = canWrite && gate.can('meters.manage');
   const [editing, setEditing] = useState(false);
   const [initial, setInitial] = useState<FormValues | null>(null);
   const [form, setForm] = useState<FormValues | null>(null);
@@ -303,7 +308,8 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
               />
             )}
             {tab === 'owners' && <OwnersTab apartmentId={row.id} canWrite={canWrite} onChanged={refreshUnit} />}
-            {!['details', 'ledger', 'residents', 'owners'].includes(tab) && (
+            {tab === 'meters' && <MetersTab apartmentId={row.id} apartmentNumber={row.number} canManage={canManageMeters} />}
+            {!['details', 'ledger', 'residents', 'owners', 'meters'].includes(tab) && (
               <EmptyState
                 title="În curând"
                 description="Secțiunea aceasta se deschide într-o versiune următoare a aplicației."
