@@ -142,6 +142,11 @@ export default function Bills() {
     load(1);
   }, [ready, load, attempt, ctx.tenantId]);
   useEffect(() => () => ctrl.current?.abort(), []);
+  // Another association's bills share no ids with this one's details.
+  useEffect(() => {
+    setFull({});
+    setSelectedId(null);
+  }, [ctx.tenantId]);
 
   useEffect(() => {
     const t = window.setTimeout(() => setSearch(searchInput), SEARCH_WAIT_MS);
