@@ -187,6 +187,26 @@ TEST_F(DistributionLinesTest, CategoryModeFollowsTheInvoicesOwnArea) {
   EXPECT_EQ(f.body["data"]["unallocated_amount"], 50.0);
 }
 
+TEST_F(DistributionLinesTest, TheInvoiceFormsPreviewReadsTheConsumptionMonthsReadings) {
+  auto simulate = [&](json body) {
+    body["expense_category_id"] = column["Apă rece"];
+    body["amount_total"] = 100;
+    auto a = api("POST", "/provider-invoices/simulate-distribution", body, token, "2");
+    EXPECT_EQ(a.status, 200) << a.body.dump();
+    return a.body["data"];
+  };
+  const Amounts by_readings{{"1", 12.5}, {"2", 25}, {"3", 37.5}, {"4", 5}, {"5", 10}, {"6", 10}};
+  auto read = simulate({{"consumption_year", 2026}, {"consumption_month", 2}});
+  EXPECT_EQ(by_number(read), by_readings);
+  EXPECT_FALSE(read["is_estimate"]);
+  // A month without readings falls back to persons, and says so.
+  auto unread = simulate({{"consumption_year", 2026}, {"consumption_month", 1}});
+  EXPECT_EQ(by_number(unread), (Amounts{{"1", 10}, {"2", 20}, {"3", 30}, {"4", 0}, {"5", 20}, {"6", 20}}));
+  EXPECT_TRUE(unread["is_estimate"]);
+  // Without a month: the working month (February, on the service's 16 March).
+  EXPECT_EQ(by_number(simulate(json::object())), by_readings);
+}
+
 TEST_F(DistributionLinesTest, MultiMonthInvoicesShowEachMonthsShareAndHeldOnesWait) {
   invoice({{"amount_total", 1000}, {"month", 1}, {"issue_date", "2026-02-01"}, {"distribution_months", 3},
            {"distribution_start_year", 2026}, {"distribution_start_month", 1}});

@@ -58,4 +58,7 @@ struct Month {
   bool operator==(const Month&) const = default;
 };
 
+// The working month is the one before today's: its lists are made this month.
+inline Month working_month(const std::string& today) { return Month::of_date(today).plus(-1); }
+
 }  // namespace dv::domain

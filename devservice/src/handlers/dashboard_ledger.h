@@ -32,8 +32,7 @@ inline void require_staff(const http::TenantAccess& access) {
 
 inline std::string today(app::Service& service) { return domain::bucharest_date(service.clock().now()); }
 
-// The working month is the one before today's: its lists are made this month.
-inline domain::Month working_month(const std::string& today) { return domain::Month::of_date(today).plus(-1); }
+using domain::working_month;
 
 // A share in percent with one decimal.
 inline double percent(std::int64_t part, std::int64_t whole) {

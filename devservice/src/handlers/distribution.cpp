@@ -9,6 +9,7 @@
 #include "app/service.h"
 #include "domain/apartment_parameters.h"
 #include "domain/clock.h"
+#include "domain/dashboard_figures.h"
 #include "domain/distribution.h"
 #include "domain/validation.h"
 #include "handlers/config_access.h"
@@ -403,26 +404,16 @@ Reply preview_distribution_line(Service& service, const Request& req) {
     ask.year = *year;
     ask.month = *month;
   } else {
-    // Without a period the working month: the month before today's.
-    const auto today = domain::bucharest_date(service.clock().now());
-    auto index = std::stoll(today.substr(0, 4)) * 12 + std::stoll(today.substr(5, 2)) - 2;
-    ask.year = index / 12;
-    ask.month = index % 12 + 1;
+    const auto working = domain::working_month(domain::bucharest_date(service.clock().now()));
+    ask.year = working.year;
+    ask.month = working.month;
   }
   auto units = std::move(in.area);
   if (inv) {
     // The invoice's own area in category mode: its staircases (else the column's), its exclusions and
     // the column's, and its fixed number of paying units.
     store::DistributionLinesRepository repo(service.db());
-    const auto& stairs = inv->staircase_ids.empty() ? in.column->staircase_ids : inv->staircase_ids;
-    std::set<std::int64_t> in_stairs(stairs.begin(), stairs.end());
-    std::set<std::int64_t> excluded(inv->excluded_apartment_ids.begin(), inv->excluded_apartment_ids.end());
-    excluded.insert(in.column->excluded_apartment_ids.begin(), in.column->excluded_apartment_ids.end());
-    units.clear();
-    for (const auto& u : repo.units(tenant)) {
-      if (!in_stairs.empty() && (!u.staircase_id || !in_stairs.contains(*u.staircase_id))) continue;
-      if (!excluded.contains(u.id)) units.push_back(u);
-    }
+    units = invoice_area(repo.units(tenant), *in.column, inv->staircase_ids, inv->excluded_apartment_ids);
     if (inv->eligible_units && *inv->eligible_units >= static_cast<std::int64_t>(units.size()))
       ask.eligible_units = inv->eligible_units;
   }

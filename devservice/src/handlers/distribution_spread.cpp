@@ -36,6 +36,22 @@ std::vector<store::SpreadUnitRow> line_area(store::DistributionLinesRepository& 
   return out;
 }
 
+std::vector<store::SpreadUnitRow> invoice_area(const std::vector<store::SpreadUnitRow>& units,
+                                               const store::ExpenseCategoryRow& column,
+                                               const std::vector<std::int64_t>& staircase_ids,
+                                               const std::vector<std::int64_t>& excluded_apartment_ids) {
+  const auto& stairs = staircase_ids.empty() ? column.staircase_ids : staircase_ids;
+  std::unordered_set<std::int64_t> in_stairs(stairs.begin(), stairs.end());
+  std::unordered_set<std::int64_t> excluded(excluded_apartment_ids.begin(), excluded_apartment_ids.end());
+  excluded.insert(column.excluded_apartment_ids.begin(), column.excluded_apartment_ids.end());
+  std::vector<store::SpreadUnitRow> out;
+  for (const auto& u : units) {
+    if (!in_stairs.empty() && (!u.staircase_id || !in_stairs.contains(*u.staircase_id))) continue;
+    if (!excluded.contains(u.id)) out.push_back(u);
+  }
+  return out;
+}
+
 namespace {
 
 // A quantity in thousandths or ten-thousandths as a JSON number with its decimals, exact in decimal.

@@ -51,6 +51,13 @@ std::vector<store::SpreadUnitRow> line_area(store::DistributionLinesRepository& 
                                             std::optional<std::int64_t> scope_id,
                                             const std::vector<std::int64_t>& apartment_ids);
 
+// The area of an invoice without lines: its staircases (else the column's; none means the whole
+// association) less its own exclusions and the column's, in register order.
+std::vector<store::SpreadUnitRow> invoice_area(const std::vector<store::SpreadUnitRow>& units,
+                                               const store::ExpenseCategoryRow& column,
+                                               const std::vector<std::int64_t>& staircase_ids,
+                                               const std::vector<std::int64_t>& excluded_apartment_ids);
+
 LineSpread spread_line(store::Database& db, const store::ExpenseCategoryRow& column, const SpreadAsk& ask,
                        const std::vector<store::SpreadUnitRow>& units);
 

@@ -7,7 +7,7 @@
 #include "domain/clock.h"
 #include "domain/distribution.h"
 #include "domain/validation.h"
-#include "handlers/invoice_area.h"
+#include "handlers/distribution_spread.h"
 #include "store/expense_categories_repository.h"
 #include "store/invoice_documents_store.h"
 
@@ -372,8 +372,8 @@ InvoiceInput read_invoice(app::Service& service, const http::TenantAccess& acces
   // that pay: the engine would have nowhere to put the rest.
   if (column && !body.failed("staircase_ids") && !body.failed("excluded_apartment_ids") &&
       !body.failed("eligible_units")) {
-    const auto all = invoices.distribution_units(tenant);
-    const auto units = area_units(all, *column, {r.staircase_ids, r.excluded_apartment_ids});
+    const auto units = invoice_area(store::DistributionLinesRepository(service.db()).units(tenant), *column,
+                                    r.staircase_ids, r.excluded_apartment_ids);
     if (units.empty())
       body.fail("excluded_apartment_ids", "Factura nu ajunge la niciun apartament: verifică scările și excluderile.");
     else if (r.eligible_units && *r.eligible_units < static_cast<std::int64_t>(units.size()))

@@ -210,20 +210,6 @@ std::vector<ProviderInvoiceRow> ProviderInvoicesRepository::similar(std::int64_t
   return rows;
 }
 
-std::vector<DistributionUnitRow> ProviderInvoicesRepository::distribution_units(std::int64_t tenant_id) {
-  auto st = m_db.prepare(
-      "SELECT a.id, a.number, a.staircase_id, COALESCE(a.surface_mp, 0), COALESCE(a.shares, 0), a.person_count "
-      "FROM apartments a LEFT JOIN buildings b ON b.id = a.building_id "
-      "LEFT JOIN staircases s ON s.id = a.staircase_id "
-      "WHERE a.tenant_id = ? AND a.is_active = 1 AND a.is_exempt = 0 "
-      "ORDER BY COALESCE(b.name, ''), COALESCE(s.name, ''), CAST(a.number AS INTEGER), a.number, a.id");
-  st.bind(1, tenant_id);
-  std::vector<DistributionUnitRow> rows;
-  while (st.step())
-    rows.push_back({st.integer(0), st.text(1), st.opt_integer(2), st.real(3), st.real(4), st.integer(5)});
-  return rows;
-}
-
 std::vector<std::pair<std::int64_t, std::string>> ProviderInvoicesRepository::staircases(std::int64_t tenant_id) {
   auto st = m_db.prepare("SELECT id, name FROM staircases WHERE tenant_id = ? ORDER BY name, id");
   st.bind(1, tenant_id);

@@ -84,15 +84,6 @@ struct InvoicePage {
   std::int64_t total = 0;
 };
 
-// An apartment as a distribution weighs it.
-struct DistributionUnitRow {
-  std::int64_t id = 0;
-  std::string number;
-  std::optional<std::int64_t> staircase_id;
-  double surface_mp = 0;
-  double shares = 0;
-  std::int64_t persons = 0;
-};
 
 struct UnconfirmedPaymentRow {
   std::int64_t id = 0;
@@ -127,8 +118,6 @@ class ProviderInvoicesRepository {
                                           const std::optional<std::string>& issue_date,
                                           std::optional<std::int64_t> exclude_id);
 
-  // Active apartments that pay (not exempt), in the register's order.
-  std::vector<DistributionUnitRow> distribution_units(std::int64_t tenant_id);
   // Staircase id → name, for the invoice's area labels.
   std::vector<std::pair<std::int64_t, std::string>> staircases(std::int64_t tenant_id);
 

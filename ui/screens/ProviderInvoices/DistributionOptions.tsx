@@ -107,8 +107,8 @@ export function DistributionOptions(props: DistributionOptionsProps) {
   const column = columns.find((c) => c.id === categoryId) ?? null;
   const months = monthsUsed(draft);
   const requests = useMemo(
-    () => previewRequests(draft, { categoryId, total, catalogueReady: ready !== null, creating }),
-    [draft, categoryId, total, ready, creating],
+    () => previewRequests(draft, { categoryId, total, catalogueReady: ready !== null, creating, year: props.year, month: props.month }),
+    [draft, categoryId, total, ready, creating, props.year, props.month],
   );
   const preview = usePreview(requests, months, open);
   const [expanded, setExpanded] = useState<number | null>(null);

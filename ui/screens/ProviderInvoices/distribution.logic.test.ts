@@ -139,6 +139,19 @@ describe('summary and preview', () => {
     expect(previewRequests(draft({ splitOn: true, splits: lines('100', '0') }), input)).toBeNull();
   });
 
+  it('spreads by the readings of the consumption month, or of the span\'s first month', () => {
+    const input = { categoryId: '5', total: 300, catalogueReady: true, creating: true, year: '2026', month: '10' };
+    const month = (d: ReturnType<typeof draft>, i = input) => {
+      const body = previewRequests(d, i)?.[0].body;
+      return body ? [body.consumption_year, body.consumption_month] : null;
+    };
+    expect(month(draft())).toEqual([2026, 10]);
+    expect(month(draft({ months: '3', startYear: '2026', startMonth: '12' }))).toEqual([2026, 12]);
+    expect(month(draft({ months: '3' }))).toEqual([2026, 10]);
+    // Without a readable month the service falls back to the working month.
+    expect(month(draft(), { ...input, month: '' })).toEqual([undefined, undefined]);
+  });
+
   it('describes a preview block', () => {
     const same = previewBlock(null, { amounts: [{ number: '1', amount: 16.67 }, { number: '2', amount: 16.67 }], apartment_count: 2 }, 1);
     expect(same).toMatchObject({ countText: '2 apartamente', amountText: '16,67 fiecare', differs: false, estimateText: null });

@@ -276,6 +276,18 @@ export interface PreviewInput {
   total: number | null;
   catalogueReady: boolean;
   creating: boolean;
+  /** The invoice's consumption month, as the form holds it ("2026", "3"); may be empty. */
+  year?: string;
+  month?: string;
+}
+
+/** The month whose readings the preview spreads by: the span's first month, else the consumption month. */
+function previewMonth(d: DistributionDraft, input: PreviewInput): { year: number; month: number } | null {
+  const months = monthsUsed(d);
+  const year = Number(months > 1 && d.startYear ? d.startYear : input.year);
+  const month = Number(months > 1 && d.startMonth ? d.startMonth : input.month);
+  if (!Number.isInteger(year) || year < 2000 || year > 2100 || !Number.isInteger(month) || month < 1 || month > 12) return null;
+  return { year, month };
 }
 
 /** The blocks to ask for, or null when the preview has nothing to show (no column, no total, a bad line). */
@@ -283,12 +295,17 @@ export function previewRequests(d: DistributionDraft, input: PreviewInput): Prev
   if (!input.categoryId || !input.total) return null;
   const months = monthsUsed(d);
   const monthly = round2(input.total / months);
+  const period = previewMonth(d, input);
   const base = (categoryId: string, amount: number, excluded: string[]): Record<string, unknown> => {
     const body: Record<string, unknown> = { expense_category_id: categoryId, amount_total: amount };
     if (input.catalogueReady && d.staircaseIds.length > 0) body.staircase_ids = d.staircaseIds;
     const eligible = d.eligible.trim();
     if (/^\d+$/.test(eligible) && Number(eligible) >= 1) body.eligible_units = Number(eligible);
     if (excluded.length > 0) body.excluded_apartment_ids = excluded;
+    if (period) {
+      body.consumption_year = period.year;
+      body.consumption_month = period.month;
+    }
     return body;
   };
   if (!(input.creating && d.splitOn && d.splits.length >= 2)) return [{ title: null, body: base(input.categoryId, monthly, d.excluded) }];
