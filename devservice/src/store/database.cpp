@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace dv::store {
 
@@ -109,7 +112,7 @@ Database::~Database() {
   }
 }
 
-sqlite3* Database::open_connection() {
+sqlite3* Database::open_connection(bool first) {
   sqlite3* db = nullptr;
   // Each connection is used by one thread at a time, so SQLite's own per-connection mutex is not needed.
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -118,18 +121,28 @@ sqlite3* Database::open_connection() {
     sqlite3_close(db);
     throw DatabaseError("cannot open database " + m_path + ": " + msg);
   }
+  // Opening pragmas read the file's header and the WAL index. While another connection is recovering
+  // the WAL index or holds the write lock for a moment, SQLite may answer SQLITE_BUSY without calling
+  // the busy handler, so a new connection retries for a while before giving up.
   auto pragma = [&](const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    for (int attempt = 0;; ++attempt) {
+      char* err = nullptr;
+      int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+      if (rc == SQLITE_OK) return;
       std::string msg = err ? err : "unknown error";
       sqlite3_free(err);
+      if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && attempt < 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
       sqlite3_close(db);
       throw DatabaseError(std::string(sql) + ": " + msg);
     }
   };
   // Writers of another process (or a read that must wait for a checkpoint) wait instead of failing.
   sqlite3_busy_timeout(db, 10000);
-  pragma("PRAGMA journal_mode = WAL");
+  // WAL is a property of the file: the first connection sets it, the others find it there.
+  if (first) pragma("PRAGMA journal_mode = WAL");
   // A throwaway database need not survive a power cut; a real one keeps WAL's usual durability.
   pragma(in_memory() ? "PRAGMA synchronous = OFF" : "PRAGMA synchronous = NORMAL");
   pragma("PRAGMA foreign_keys = ON");
@@ -140,8 +153,9 @@ sqlite3* Database::connection() {
   auto generation = m_generation.load();
   if (t_cached.instance == m_instance && t_cached.generation == generation && t_cached.db) return t_cached.db;
   std::lock_guard g(m_pool_mutex);
+  const bool first = std::none_of(m_connections.begin(), m_connections.end(), [](auto& c) { return c.second; });
   auto& slot = m_connections[std::this_thread::get_id()];
-  if (!slot) slot = open_connection();
+  if (!slot) slot = open_connection(first);
   t_cached = CachedConnection{m_instance, generation, slot};
   return slot;
 }

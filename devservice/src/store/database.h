@@ -89,7 +89,7 @@ class Database {
 
  private:
   sqlite3* connection();
-  sqlite3* open_connection();
+  sqlite3* open_connection(bool first);
   void close_all();
 
   std::string m_path;  // as given
