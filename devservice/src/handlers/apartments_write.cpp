@@ -25,8 +25,6 @@ using nlohmann::json;
 
 namespace {
 
-void require_writer(const http::TenantAccess& access) { http::require_role(access, {"admin", "president", "administrator"}); }
-
 std::int64_t path_id(const Request& req) {
   std::int64_t id = 0;
   const std::string raw = req.matches[1];
@@ -142,10 +140,19 @@ std::string current_period(Service& service) {
 
 }  // namespace
 
+bool is_register_writer(const http::TenantAccess& access) {
+  return access.platform_admin || access.role == "admin" || access.role == "president" ||
+         access.role == "administrator";
+}
+
+void require_register_writer(const http::TenantAccess& access) {
+  http::require_role(access, {"admin", "president", "administrator"});
+}
+
 Reply create_apartment(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   Fields f(req);
   store::ApartmentRow a;
   a.tenant_id = access.tenant.id;
@@ -157,7 +164,7 @@ Reply create_apartment(Service& service, const Request& req) {
 Reply update_apartment(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = load(service, access, path_id(req));
   const auto before = a;
   Fields f(req);
@@ -172,7 +179,7 @@ Reply update_apartment(Service& service, const Request& req) {
 Reply deactivate_apartment(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = load(service, access, path_id(req));
   store::ApartmentsWriteRepository(service.db()).deactivate(access.tenant.id, a.id);
   return {200, {{"message", "Apartamentul " + a.number + " a fost dezactivat."}}};
@@ -210,7 +217,7 @@ constexpr const char* kPersonsRange = "Numărul de persoane trebuie să fie un �
 Reply declare_persons(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = load(service, access, path_id(req));
   http::Body body(req);
   auto count = body.integer_in("persons_count", 0, 50, kPersonsRange);
@@ -224,7 +231,7 @@ Reply declare_persons(Service& service, const Request& req) {
 Reply declare_persons_bulk(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   http::Body body(req);
   const auto period = declared_period(service, body);
   const auto& items = body.raw().contains("items") ? body.raw()["items"] : json();
@@ -294,7 +301,7 @@ Reply apartment_ledger(Service& service, const Request& req) {
 Reply set_apartment_paperless(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = load(service, access, path_id(req));
   http::Body body(req);
   auto paperless = body.boolean("paperless");

@@ -7,12 +7,13 @@ namespace dv::handlers {
 
 using nlohmann::json;
 
-namespace {
-template <class T>
-json opt(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
+std::string resident_name(const store::ResidentRow& r) {
+  const std::string last = r.last_name.value_or("");
+  if (!last.empty() && !r.first_name.empty()) return last + " " + r.first_name;
+  if (!last.empty()) return last;
+  if (!r.first_name.empty()) return r.first_name;
+  return "Fără nume";
 }
-}  // namespace
 
 json user_json(const store::UserRow& u) {
   return {{"id", u.id},
@@ -38,11 +39,10 @@ json tenant_json(const store::TenantRow& t, const std::string& role) {
 json apartment_json(const store::ApartmentRow& a) {
   json residents = json::array();
   for (const auto& r : a.residents) {
-    std::string name = r.last_name && !r.last_name->empty() ? *r.last_name + " " + r.first_name : r.first_name;
     residents.push_back({{"id", r.id},
                          {"apartment_id", r.apartment_id},
                          {"user_id", opt(r.user_id)},
-                         {"name", name},
+                         {"name", resident_name(r)},
                          {"first_name", r.first_name},
                          {"last_name", opt(r.last_name)},
                          {"email", opt(r.email)},

@@ -3,8 +3,15 @@
 #pragma once
 
 #include "handlers/handlers.h"
+#include "http/access.h"
 
 namespace dv::handlers {
+
+// Who writes the register (the apartments and their people): administrators and presidents, the legacy
+// "administrator" role, and platform administrators. Everyone else who may open a unit only reads it.
+bool is_register_writer(const http::TenantAccess& access);
+// 403 with the usual refusal unless the caller writes the register.
+void require_register_writer(const http::TenantAccess& access);
 
 // apartments_write.cpp
 Reply create_apartment(Service&, const Request&);

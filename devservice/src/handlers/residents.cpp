@@ -23,15 +23,6 @@ using nlohmann::json;
 
 namespace {
 
-bool is_writer(const http::TenantAccess& access) {
-  return access.platform_admin || access.role == "admin" || access.role == "president" ||
-         access.role == "administrator";
-}
-
-void require_writer(const http::TenantAccess& access) {
-  if (!is_writer(access)) throw HttpError(403, "Doar administrația poate modifica persoanele apartamentului.");
-}
-
 std::int64_t match_id(const Request& req, size_t index) {
   std::int64_t id = 0;
   const std::string raw = req.matches[index];
@@ -51,22 +42,12 @@ store::ApartmentRow apartment_of(Service& service, const Request& req, const htt
   return *a;
 }
 
-std::string display_name(const store::ResidentRow& r) {
-  const std::string last = r.last_name.value_or("");
-  if (!last.empty() && !r.first_name.empty()) return last + " " + r.first_name;
-  if (!last.empty()) return last;
-  if (!r.first_name.empty()) return r.first_name;
-  return "Fără nume";
-}
-
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
 // Identity data (CNP, document) only for those who may change it.
 json resident_json(const store::ResidentRow& r, bool with_identity) {
   json j = {{"id", r.id},
             {"apartment_id", r.apartment_id},
             {"user_id", r.user_id ? json(*r.user_id) : json(nullptr)},
-            {"name", display_name(r)},
+            {"name", resident_name(r)},
             {"first_name", r.first_name},
             {"last_name", opt(r.last_name)},
             {"quality", r.quality},
@@ -150,14 +131,14 @@ Reply list_apartment_residents(Service& service, const Request& req) {
   const bool all = req.has_param("include_moved_out") && req.get_param_value("include_moved_out") != "0";
   json data = json::array();
   for (const auto& r : store::ResidentsRepository(service.db()).list(access.tenant.id, a.id, all, today(service)))
-    data.push_back(resident_json(r, is_writer(access)));
+    data.push_back(resident_json(r, is_register_writer(access)));
   return {200, {{"data", data}}};
 }
 
 Reply add_apartment_resident(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = apartment_of(service, req, caller, access);
   http::Body body(req);
   store::ResidentRow r;
@@ -223,7 +204,7 @@ Reply add_apartment_resident(Service& service, const Request& req) {
 Reply update_apartment_resident(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = apartment_of(service, req, caller, access);
   store::ResidentsRepository residents(service.db());
   auto found = residents.find(access.tenant.id, a.id, match_id(req, 2));
@@ -243,7 +224,7 @@ Reply update_apartment_resident(Service& service, const Request& req) {
 Reply moderate_apartment_resident(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = apartment_of(service, req, caller, access);
   store::ResidentsRepository residents(service.db());
   auto found = residents.find(access.tenant.id, a.id, match_id(req, 2));
@@ -272,7 +253,7 @@ namespace {
 Reply add_ownership(Service& service, const Request& req, const std::string& kind) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_writer(access);
+  require_register_writer(access);
   auto a = apartment_of(service, req, caller, access);
   http::Body body(req);
   store::OwnershipRow o;

@@ -1,6 +1,7 @@
 #include "store/apartments_repository.h"
 
 #include "domain/validation.h"
+#include "store/residents_repository.h"
 
 namespace dv::store {
 
@@ -145,28 +146,13 @@ void ApartmentsRepository::attach_residents(std::vector<ApartmentRow>& rows) {
   if (rows.empty()) return;
   std::string placeholders;
   for (size_t i = 0; i < rows.size(); ++i) placeholders += i ? ",?" : "?";
-  auto st = m_db.prepare(
-      "SELECT id, apartment_id, user_id, first_name, last_name, email, phone, is_owner, is_primary_contact, quality, "
-      "status, move_in_date, move_out_date FROM residents WHERE apartment_id IN (" +
-      placeholders + ") ORDER BY is_owner DESC, is_primary_contact DESC, id");
+  auto st = m_db.prepare(std::string("SELECT ") + kResidentColumns + " FROM residents WHERE apartment_id IN (" +
+                         placeholders + ") ORDER BY is_owner DESC, is_primary_contact DESC, id");
   for (size_t i = 0; i < rows.size(); ++i) st.bind(static_cast<int>(i + 1), rows[i].id);
   std::map<std::int64_t, ApartmentRow*> by_id;
   for (auto& r : rows) by_id[r.id] = &r;
   while (st.step()) {
-    ResidentRow r;
-    r.id = st.integer(0);
-    r.apartment_id = st.integer(1);
-    r.user_id = st.opt_integer(2);
-    r.first_name = st.text(3);
-    r.last_name = st.opt_text(4);
-    r.email = st.opt_text(5);
-    r.phone = st.opt_text(6);
-    r.is_owner = st.integer(7) != 0;
-    r.is_primary_contact = st.integer(8) != 0;
-    r.quality = st.text(9);
-    r.status = st.text(10);
-    r.move_in_date = st.opt_text(11);
-    r.move_out_date = st.opt_text(12);
+    ResidentRow r = read_resident(st);
     by_id[r.apartment_id]->residents.push_back(std::move(r));
   }
 }

@@ -24,7 +24,7 @@ struct ResidentRow {
   std::string status = "active";
   std::optional<std::string> move_in_date;
   std::optional<std::string> move_out_date;
-  // Identity and contact data (read by the residents' repository; the register leaves them out).
+  // Identity and contact data (the register's answer leaves them out).
   std::optional<std::string> cnp;
   std::optional<std::string> id_series;
   std::optional<std::string> id_number;

@@ -2,13 +2,11 @@
 
 namespace dv::store {
 
-namespace {
+const char* const kResidentColumns =
+    "id, apartment_id, user_id, first_name, last_name, email, phone, is_owner, is_primary_contact, quality, "
+    "status, move_in_date, move_out_date, cnp, id_series, id_number, phone_secondary, contact_email";
 
-constexpr const char* kColumns =
-    "SELECT id, apartment_id, user_id, first_name, last_name, email, phone, is_owner, is_primary_contact, quality, "
-    "status, move_in_date, move_out_date, cnp, id_series, id_number, phone_secondary, contact_email FROM residents ";
-
-ResidentRow read(const Statement& st) {
+ResidentRow read_resident(const Statement& st) {
   ResidentRow r;
   r.id = st.integer(0);
   r.apartment_id = st.integer(1);
@@ -31,25 +29,29 @@ ResidentRow read(const Statement& st) {
   return r;
 }
 
+namespace {
+
+const std::string kSelect = std::string("SELECT ") + kResidentColumns + " FROM residents ";
+
 }  // namespace
 
 std::vector<ResidentRow> ResidentsRepository::list(std::int64_t tenant_id, std::int64_t apartment_id,
                                                    bool include_moved_out, const std::string& today) {
-  auto st = m_db.prepare(std::string(kColumns) +
+  auto st = m_db.prepare(kSelect +
                          "WHERE tenant_id = ?1 AND apartment_id = ?2 AND (?3 OR move_out_date IS NULL OR "
                          "substr(move_out_date, 1, 10) > ?4) ORDER BY id");
   st.bind(1, tenant_id).bind(2, apartment_id).bind(3, include_moved_out).bind(4, today);
   std::vector<ResidentRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_resident(st));
   return rows;
 }
 
 std::optional<ResidentRow> ResidentsRepository::find(std::int64_t tenant_id, std::int64_t apartment_id,
                                                      std::int64_t id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ?1 AND apartment_id = ?2 AND id = ?3");
+  auto st = m_db.prepare(kSelect + "WHERE tenant_id = ?1 AND apartment_id = ?2 AND id = ?3");
   st.bind(1, tenant_id).bind(2, apartment_id).bind(3, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_resident(st);
 }
 
 void ResidentsRepository::update(const ResidentRow& r) {

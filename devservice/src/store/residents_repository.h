@@ -11,6 +11,10 @@
 
 namespace dv::store {
 
+// The columns every read of a resident selects (without SELECT), in the order read_resident expects.
+extern const char* const kResidentColumns;
+ResidentRow read_resident(const Statement& st);
+
 struct OwnershipRow {
   std::int64_t id = 0;
   std::int64_t apartment_id = 0;
