@@ -13,6 +13,7 @@
 #include "handlers/dashboard_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
+#include "handlers/meters_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
 #include "handlers/updates.h"
@@ -191,6 +192,16 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Put(v1 + R"(/expense-categories/(\d+))", api(svc, h::update_expense_category));
   s.Delete(v1 + R"(/expense-categories/(\d+))", api(svc, h::delete_expense_category));
   s.Get(v1 + "/utility-types", api(svc, h::list_utility_types));
+
+  // The apartments' meters, one at a time: list, add, edit, replace, take out of use, and one
+  // month's reading under the reading rules.
+  s.Get(v1 + "/meters", api(svc, h::list_meters));
+  s.Post(v1 + "/meters", api(svc, h::create_meter));
+  s.Put(v1 + R"(/meters/(\d+))", api(svc, h::update_meter));
+  s.Post(v1 + R"(/meters/(\d+)/replace)", api(svc, h::replace_meter));
+  s.Post(v1 + R"(/meters/(\d+)/deactivate)", api(svc, h::deactivate_meter));
+  s.Get(v1 + R"(/meters/(\d+)/readings)", api(svc, h::list_meter_readings));
+  s.Post(v1 + R"(/meters/(\d+)/readings)", api(svc, h::record_meter_reading));
 
   // Heat cost distribution: configurations, the preview and the monthly calculations.
   s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));

@@ -10,6 +10,7 @@
 #include "seed/dashboard_seed.h"
 #include "seed/invoices_seed.h"
 #include "seed/messages_seed.h"
+#include "seed/meters_seed.h"
 #include "seed/notifications_seed.h"
 #include "seed/residents_seed.h"
 #include "seed/registry_seed.h"
@@ -239,6 +240,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_invoices(db, demo.id, now, true);
   seed_invoices(db, villa.id, now, false);
   seed_distribution(db, demo.id, villa.id, now);
+  seed_meter_history(db, demo.id, now);
   seed_notifications(db, demo.id, now);
   seed_messages(db, demo.id, now, settings.mail_domain);
   seed_heat(db, demo.id, villa.id, now);

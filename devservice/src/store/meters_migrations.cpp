@@ -41,4 +41,20 @@ CREATE TABLE meter_readings (
 CREATE INDEX meter_readings_period ON meter_readings(tenant_id, period_year, period_month);
 )SQL";
 
+// What the unit sheet keeps about each meter besides its place: the technical state, the last and
+// the next verification, free notes, and, once it is taken out of use, why, when, its final index
+// and the meter that replaced it (the replacement takes over its slot, so the place's consumption
+// series goes on across meters).
+const char* const kMeterRecordsMigration = R"SQL(
+ALTER TABLE meters ADD COLUMN status TEXT NOT NULL DEFAULT 'functional';
+ALTER TABLE meters ADD COLUMN calibration_date TEXT;
+ALTER TABLE meters ADD COLUMN next_calibration_date TEXT;
+ALTER TABLE meters ADD COLUMN notes TEXT;
+ALTER TABLE meters ADD COLUMN deactivation_reason TEXT;
+ALTER TABLE meters ADD COLUMN deactivated_at TEXT;
+ALTER TABLE meters ADD COLUMN final_index_e3 INTEGER;
+ALTER TABLE meters ADD COLUMN replaced_by_meter_id INTEGER REFERENCES meters(id) ON DELETE SET NULL;
+CREATE INDEX meters_serial ON meters(tenant_id, utility_type_id, serial);
+)SQL";
+
 }  // namespace dv::store

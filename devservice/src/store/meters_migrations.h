@@ -4,5 +4,6 @@
 namespace dv::store {
 
 extern const char* const kMetersReadingsMigration;
+extern const char* const kMeterRecordsMigration;
 
 }  // namespace dv::store

@@ -169,6 +169,8 @@ CREATE TABLE invitations (
     kDashboardIndexesMigration,
     // Residents' identity and contact data; co-owners and tenants of the apartments.
     kResidentsOwnershipMigration,
+    // Meters' technical state, verifications, notes, and how they were taken out of use or replaced.
+    kMeterRecordsMigration,
 };
 
 }  // namespace

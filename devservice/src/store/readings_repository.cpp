@@ -2,6 +2,36 @@
 
 namespace dv::store {
 
+namespace {
+
+constexpr const char* kColumns =
+    "SELECT id, tenant_id, meter_id, period_year, period_month, index_e3, consumption_e3, source, reading_date, "
+    "is_anomaly, created_by, created_at FROM meter_readings ";
+
+ReadingRow read(const Statement& st) {
+  ReadingRow r;
+  r.id = st.integer(0);
+  r.tenant_id = st.integer(1);
+  r.meter_id = st.integer(2);
+  r.period_year = st.integer(3);
+  r.period_month = st.integer(4);
+  r.index_e3 = st.opt_integer(5);
+  r.consumption_e3 = st.integer(6);
+  r.source = st.text(7);
+  r.reading_date = st.opt_text(8);
+  r.is_anomaly = st.integer(9) != 0;
+  r.created_by = st.opt_integer(10);
+  r.created_at = st.integer(11);
+  return r;
+}
+
+std::optional<ReadingRow> one(Statement& st) {
+  if (!st.step()) return std::nullopt;
+  return read(st);
+}
+
+}  // namespace
+
 std::int64_t ReadingsRepository::save(const ReadingRow& row) {
   auto st = m_db.prepare(
       "INSERT INTO meter_readings (tenant_id, meter_id, period_year, period_month, index_e3, consumption_e3, source, "
@@ -16,12 +46,94 @@ std::int64_t ReadingsRepository::save(const ReadingRow& row) {
   return m_db.last_insert_id();
 }
 
+std::optional<ReadingRow> ReadingsRepository::at(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE meter_id = ?1 AND period_year = ?2 AND period_month = ?3");
+  st.bind(1, meter_id).bind(2, year).bind(3, month);
+  return one(st);
+}
+
+std::optional<ReadingRow> ReadingsRepository::before(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
+  auto st = m_db.prepare(std::string(kColumns) +
+                         "WHERE meter_id = ?1 AND period_year * 12 + period_month < ?2 * 12 + ?3 "
+                         "AND index_e3 IS NOT NULL ORDER BY period_year DESC, period_month DESC LIMIT 1");
+  st.bind(1, meter_id).bind(2, year).bind(3, month);
+  return one(st);
+}
+
+std::optional<ReadingRow> ReadingsRepository::after(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
+  auto st = m_db.prepare(std::string(kColumns) +
+                         "WHERE meter_id = ?1 AND period_year * 12 + period_month > ?2 * 12 + ?3 "
+                         "AND index_e3 IS NOT NULL ORDER BY period_year, period_month LIMIT 1");
+  st.bind(1, meter_id).bind(2, year).bind(3, month);
+  return one(st);
+}
+
+std::map<std::int64_t, ReadingRow> ReadingsRepository::latest(const std::vector<std::int64_t>& meter_ids) {
+  std::map<std::int64_t, ReadingRow> out;
+  if (meter_ids.empty()) return out;
+  std::string placeholders;
+  for (size_t i = 0; i < meter_ids.size(); ++i) placeholders += i ? ",?" : "?";
+  // The newest month of each meter: rows ordered newest first, the first one per meter kept.
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE meter_id IN (" + placeholders +
+                         ") ORDER BY meter_id, period_year DESC, period_month DESC");
+  for (size_t i = 0; i < meter_ids.size(); ++i) st.bind(static_cast<int>(i + 1), meter_ids[i]);
+  while (st.step()) {
+    auto r = read(st);
+    out.emplace(r.meter_id, std::move(r));
+  }
+  return out;
+}
+
+std::vector<ReadingRow> ReadingsRepository::of_meter(std::int64_t meter_id, std::optional<std::int64_t> year,
+                                                     std::optional<std::int64_t> month, std::int64_t limit,
+                                                     std::int64_t offset) {
+  auto st = m_db.prepare(std::string(kColumns) +
+                         "WHERE meter_id = ?1 AND (?2 IS NULL OR period_year = ?2) AND (?3 IS NULL OR period_month = ?3) "
+                         "ORDER BY period_year DESC, period_month DESC LIMIT ?4 OFFSET ?5");
+  st.bind(1, meter_id).bind(2, year).bind(3, month).bind(4, limit).bind(5, offset);
+  std::vector<ReadingRow> rows;
+  while (st.step()) rows.push_back(read(st));
+  return rows;
+}
+
+std::int64_t ReadingsRepository::count_of_meter(std::int64_t meter_id, std::optional<std::int64_t> year,
+                                                std::optional<std::int64_t> month) {
+  auto st = m_db.prepare(
+      "SELECT COUNT(*) FROM meter_readings WHERE meter_id = ?1 AND (?2 IS NULL OR period_year = ?2) "
+      "AND (?3 IS NULL OR period_month = ?3)");
+  st.bind(1, meter_id).bind(2, year).bind(3, month);
+  st.step();
+  return st.integer(0);
+}
+
+std::vector<std::int64_t> ReadingsRepository::place_history(std::int64_t tenant_id, std::int64_t apartment_id,
+                                                            std::int64_t utility_type_id, std::int64_t slot,
+                                                            std::int64_t year, std::int64_t month,
+                                                            std::int64_t months) {
+  auto st = m_db.prepare(
+      "SELECT SUM(r.consumption_e3) FROM meter_readings r JOIN meters m ON m.id = r.meter_id "
+      "WHERE m.tenant_id = ?1 AND m.apartment_id = ?2 AND m.utility_type_id = ?3 AND m.slot = ?4 "
+      "AND r.period_year * 12 + r.period_month < ?5 * 12 + ?6 "
+      "GROUP BY r.period_year, r.period_month ORDER BY r.period_year DESC, r.period_month DESC LIMIT ?7");
+  st.bind(1, tenant_id).bind(2, apartment_id).bind(3, utility_type_id).bind(4, slot).bind(5, year).bind(6, month);
+  st.bind(7, months);
+  std::vector<std::int64_t> out;
+  while (st.step()) out.push_back(st.integer(0));
+  return out;
+}
+
+void ReadingsRepository::set_consumption(std::int64_t id, std::int64_t consumption_e3) {
+  auto st = m_db.prepare("UPDATE meter_readings SET consumption_e3 = ?2 WHERE id = ?1");
+  st.bind(1, id).bind(2, consumption_e3);
+  st.run();
+}
+
 std::map<std::int64_t, std::int64_t> ReadingsRepository::consumption(std::int64_t tenant_id,
                                                                      std::int64_t utility_type_id, std::int64_t year,
                                                                      std::int64_t month) {
   auto st = m_db.prepare(
       "SELECT m.apartment_id, SUM(r.consumption_e3) FROM meter_readings r JOIN meters m ON m.id = r.meter_id "
-      "WHERE r.tenant_id = ? AND m.utility_type_id = ? AND m.is_active = 1 AND r.period_year = ? "
+      "WHERE r.tenant_id = ? AND m.utility_type_id = ? AND r.period_year = ? "
       "AND r.period_month = ? GROUP BY m.apartment_id");
   st.bind(1, tenant_id).bind(2, utility_type_id).bind(3, year).bind(4, month);
   std::map<std::int64_t, std::int64_t> out;

@@ -1,10 +1,11 @@
-// The meters' monthly readings: stored one per meter and month, and summed per apartment for the
-// distribution's per-consumption method.
+// The meters' monthly readings: stored one per meter and month, read around a month to judge a new
+// one, and summed per apartment for the distribution's per-consumption method.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/database.h"
 
@@ -31,8 +32,27 @@ class ReadingsRepository {
 
   // One reading per meter and month: a second one for the same month replaces the first.
   std::int64_t save(const ReadingRow& row);
-  // The month's consumption per apartment (thousandths), summed over the apartment's active meters of
-  // the type; an apartment without any reading of the month is absent.
+  // The meter's reading of the month, the last one before it and the first one after it.
+  std::optional<ReadingRow> at(std::int64_t meter_id, std::int64_t year, std::int64_t month);
+  std::optional<ReadingRow> before(std::int64_t meter_id, std::int64_t year, std::int64_t month);
+  std::optional<ReadingRow> after(std::int64_t meter_id, std::int64_t year, std::int64_t month);
+  // The latest reading of each of the meters (by month), keyed by meter.
+  std::map<std::int64_t, ReadingRow> latest(const std::vector<std::int64_t>& meter_ids);
+  // A meter's readings, newest month first; with a month, only that month's.
+  std::vector<ReadingRow> of_meter(std::int64_t meter_id, std::optional<std::int64_t> year,
+                                   std::optional<std::int64_t> month, std::int64_t limit, std::int64_t offset);
+  std::int64_t count_of_meter(std::int64_t meter_id, std::optional<std::int64_t> year, std::optional<std::int64_t> month);
+  // The consumptions of one place (apartment, meter type and slot, across the meters that held it) in
+  // the months before the given one, summed per month, newest first, at most `months` of them.
+  std::vector<std::int64_t> place_history(std::int64_t tenant_id, std::int64_t apartment_id,
+                                          std::int64_t utility_type_id, std::int64_t slot, std::int64_t year,
+                                          std::int64_t month, std::int64_t months);
+  void set_consumption(std::int64_t id, std::int64_t consumption_e3);
+
+  // The month's consumption per apartment (thousandths), summed over the apartment's meters of the type
+  // that were read that month. A meter replaced or taken out of use during the month still counts with
+  // its final reading, so a replacement never drops the month's consumption. An apartment without any
+  // reading of the month is absent.
   std::map<std::int64_t, std::int64_t> consumption(std::int64_t tenant_id, std::int64_t utility_type_id,
                                                    std::int64_t year, std::int64_t month);
 

@@ -1,0 +1,124 @@
+#include "seed/meters_seed.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "store/meters_repository.h"
+#include "store/readings_repository.h"
+
+namespace dv::seed {
+
+namespace {
+
+// How many months of readings come before the working month's one.
+constexpr std::int64_t kMonthsBefore = 11;
+// The first unit's cold-water meter was replaced this many months before the working month.
+constexpr std::int64_t kReplacedMonthsAgo = 4;
+
+std::string date_of(std::int64_t days) {
+  int y = 0;
+  unsigned m = 0, d = 0;
+  domain::civil_from_days(days, y, m, d);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
+  return text;
+}
+
+std::int64_t days_of(const std::string& date) {
+  return domain::days_from_civil(std::stoi(date.substr(0, 4)), static_cast<unsigned>(std::stoi(date.substr(5, 2))),
+                                 static_cast<unsigned>(std::stoi(date.substr(8, 2))));
+}
+
+// A household's month: the working month's consumption, a little higher in winter, never zero.
+std::int64_t month_consumption(std::int64_t base_e3, std::int64_t month, std::int64_t k) {
+  const bool winter = month == 12 || month <= 2;
+  const std::int64_t swing = ((k * 7 + month * 3) % 9) - 4;  // -4 … +4 percent
+  return std::max<std::int64_t>(200, base_e3 * (100 + (winter ? 8 : 0) + swing) / 100);
+}
+
+}  // namespace
+
+void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::UnixTime now) {
+  store::MetersRepository meters(db);
+  store::ReadingsRepository readings(db);
+  const auto today = domain::bucharest_date(now);
+  const std::int64_t current = std::stoll(today.substr(0, 4)) * 12 + std::stoll(today.substr(5, 2)) - 1;
+  const std::int64_t working = current - 1;  // the month the distribution's seed read
+  auto year_of = [](std::int64_t index) { return index / 12; };
+  auto month_of = [](std::int64_t index) { return index % 12 + 1; };
+  auto date_in = [&](std::int64_t index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-25", static_cast<long long>(year_of(index)),
+                  static_cast<long long>(month_of(index)));
+    return std::string(text);
+  };
+
+  store::MeterQuery q;
+  q.tenant_id = tenant_id;
+  q.limit = 0;
+  const auto page = meters.list(q);
+  std::int64_t k = 0;
+  for (auto m : page.rows) {
+    ++k;
+    auto last = readings.at(m.id, year_of(working), month_of(working));
+    if (!last || !last->index_e3) continue;
+    const bool replaced = k == 1;  // the first apartment's first meter
+    const std::int64_t months = replaced ? kReplacedMonthsAgo - 1 : kMonthsBefore;
+
+    // Walk back from the working month: each earlier month ends where the next one started.
+    std::int64_t index = m.initial_index_e3;
+    std::vector<store::ReadingRow> earlier;
+    for (std::int64_t i = 1; i <= months; ++i) {
+      const auto period = working - i;
+      store::ReadingRow r;
+      r.tenant_id = tenant_id;
+      r.meter_id = m.id;
+      r.period_year = year_of(period);
+      r.period_month = month_of(period);
+      r.consumption_e3 = month_consumption(last->consumption_e3, r.period_month, k);
+      r.index_e3 = index;
+      r.reading_date = date_in(period);
+      r.created_at = now;
+      index -= r.consumption_e3;
+      earlier.push_back(r);
+    }
+    for (const auto& r : earlier) readings.save(r);
+    m.initial_index_e3 = index;
+    m.calibration_date = "2021-04-01";
+    m.next_calibration_date = "2027-04-01";
+    if (k == 2) m.next_calibration_date = date_of(days_of(today) + 40);  // due soon
+    if (k == 4) m.next_calibration_date = date_of(days_of(today) - 20);  // already past
+    if (replaced) m.installed_at = date_in(working - kReplacedMonthsAgo);
+    meters.update(m);
+
+    if (!replaced) continue;
+    // The meter it replaced: read until its final month, then closed with its final index.
+    store::MeterRow old = m;
+    old.serial = *m.serial + "-V";
+    old.initial_index_e3 = 12000;
+    old.installed_at = "2016-05-10";
+    old.calibration_date = "2016-05-10";
+    old.next_calibration_date = "2021-05-10";
+    old.created_at = now;
+    old.id = meters.create(old);
+    std::int64_t old_index = old.initial_index_e3 + 520000;
+    for (std::int64_t period = working - kMonthsBefore; period <= working - kReplacedMonthsAgo; ++period) {
+      store::ReadingRow r;
+      r.tenant_id = tenant_id;
+      r.meter_id = old.id;
+      r.period_year = year_of(period);
+      r.period_month = month_of(period);
+      r.consumption_e3 = month_consumption(last->consumption_e3, r.period_month, k);
+      old_index += r.consumption_e3;
+      r.index_e3 = old_index;
+      r.reading_date = date_in(period);
+      r.created_at = now;
+      readings.save(r);
+    }
+    meters.retire(old.id, date_in(working - kReplacedMonthsAgo), "Contor înlocuit", old_index, m.id);
+  }
+}
+
+}  // namespace dv::seed
