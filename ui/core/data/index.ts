@@ -3,3 +3,4 @@ export { useLoad } from './useLoad';
 export type { LoadState, LoadStatus, LoadOptions } from './useLoad';
 export { usePagedRecords } from './usePagedRecords';
 export type { PagedRecords } from './usePagedRecords';
+export { runPool } from './runPool';

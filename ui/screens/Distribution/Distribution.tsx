@@ -5,7 +5,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { formatDate, formatInteger, formatLeiRounded, formatMoney, formatMoneyOrDash, formatPeriod, monthName, pluralRo } from '../../core/format';
 import { shortcutAllowed } from '../../core/format';
-import { periodFromUrl, workPeriod } from '../../core/shell/stores';
+import { runPool } from '../../core/data';
+import { useScreenPeriod } from '../../core/shell/stores';
 import {
   Badge,
   Button,
@@ -48,7 +49,6 @@ import {
   modeText,
   monthFigures,
   readItem,
-  runPool,
   simulationBodies,
   sortItems,
   type Item,
@@ -71,7 +71,8 @@ type View = { kind: 'detail' } | { kind: 'line'; line: Line | null } | { kind: '
 type Confirm = { kind: 'line'; line: Line } | { kind: 'category' } | null;
 
 export default function Distribution() {
-  const [period, setPeriod] = useState(() => periodFromUrl());
+  // The screen's month is the working month, both ways.
+  const [period, setPeriod] = useScreenPeriod();
   const [items, setItems] = useState<Item[] | null>(null);
   const [error, setError] = useState<unknown>(null);
   const [attempt, setAttempt] = useState(0);
@@ -90,16 +91,6 @@ export default function Distribution() {
   const searchBox = useRef<HTMLDivElement>(null);
   useSlashFocus(searchBox);
 
-  // The screen's month is the working month, both ways.
-  useEffect(() => workPeriod.set(period), [period]);
-  useEffect(() => {
-    const onPeriod = (e: Event) => {
-      const d = (e as CustomEvent<{ year?: number; month?: number }>).detail;
-      if (d?.year && d?.month) setPeriod((p) => (p.year === d.year && p.month === d.month ? p : { year: d.year!, month: d.month! }));
-    };
-    window.addEventListener('domusvera:period-changed', onPeriod);
-    return () => window.removeEventListener('domusvera:period-changed', onPeriod);
-  }, []);
   const shift = useCallback((n: number) => {
     setPeriod((p) => {
       const i = p.year * 12 + p.month - 1 + n;

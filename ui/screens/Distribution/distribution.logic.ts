@@ -457,23 +457,6 @@ export function splitFailureText(error: string, created: number): string {
   return `${error} Primele ${created} ${tail} deja; le găsești în listă.`;
 }
 
-// ---- Concurrency ----
-
-/**
- * Runs `work` over the keys with at most `width` at once, each worker taking
- * the next key; stops taking keys once `alive()` says the run is stale.
- */
-export async function runPool<K>(keys: K[], width: number, work: (key: K) => Promise<void>, alive: () => boolean): Promise<void> {
-  let next = 0;
-  const worker = async () => {
-    while (alive() && next < keys.length) {
-      const key = keys[next++];
-      await work(key);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(width, keys.length) }, worker));
-}
-
 // ---- Invoice settings ----
 
 export interface StoredInvoice {

@@ -5,7 +5,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { errorMessage } from '../../core/api';
 import { formatInteger, formatLei, formatLeiRounded, formatMoney, formatMoneyOrDash, MONTH_NAMES, pluralRo, countWithDe } from '../../core/format';
-import { periodFromUrl, workPeriod } from '../../core/shell/stores';
+import { runPool } from '../../core/data';
+import { useScreenPeriod } from '../../core/shell/stores';
 import {
   Badge,
   Button,
@@ -64,14 +65,12 @@ import {
   readExpense,
   readReadingsProgress,
   readSimAnswer,
-  runPool,
   simulationLines,
   type Apartment,
   type Check,
   type Column,
   type DataChecks,
   type Expense,
-  type Period,
   type ReadingsProgress,
   type SimOutcome,
 } from './generateBills.logic';
@@ -118,7 +117,8 @@ function CheckRow({ check, onReading }: { check: Check; onReading: () => void })
 
 export default function GenerateBills() {
   const navigate = useNavigate();
-  const [period, setPeriod] = useState<Period>(() => periodFromUrl());
+  // The screen's month is the working month, both ways.
+  const [period, setPeriod] = useScreenPeriod();
   const key = periodKey(period);
   const [attempt, setAttempt] = useState(0);
   const [month, setMonth] = useState<MonthState | null>(null);
@@ -140,16 +140,6 @@ export default function GenerateBills() {
   const mounted = useRef(true);
   useEffect(() => () => { mounted.current = false; previewSeq.current += 1; }, []);
 
-  // The screen's month is the working month, both ways.
-  useEffect(() => workPeriod.set(period), [period]);
-  useEffect(() => {
-    const onPeriod = (e: Event) => {
-      const d = (e as CustomEvent<{ year?: number; month?: number }>).detail;
-      if (d?.year && d?.month) setPeriod((p) => (p.year === d.year && p.month === d.month ? p : { year: d.year!, month: d.month! }));
-    };
-    window.addEventListener('domusvera:period-changed', onPeriod);
-    return () => window.removeEventListener('domusvera:period-changed', onPeriod);
-  }, []);
 
   // A new month makes any running preview count for nothing.
   useEffect(() => {

@@ -633,20 +633,6 @@ export function lineHasProblem(l: LineResult): boolean {
   return l.error !== null || l.unallocated >= 0.01;
 }
 
-/**
- * Runs `work` over the keys with `width` workers, each taking the next key;
- * stops taking keys once `alive()` says the run is stale.
- */
-export async function runPool<K>(keys: readonly K[], width: number, work: (key: K) => Promise<void>, alive: () => boolean): Promise<void> {
-  let next = 0;
-  const worker = async () => {
-    while (alive() && next < keys.length) {
-      const key = keys[next++];
-      await work(key);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(width, keys.length) }, worker));
-}
 
 // ---- Payroll ----
 

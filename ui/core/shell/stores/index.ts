@@ -15,6 +15,7 @@ export type { PermissionSnapshot, GateContext, PermissionState } from './permiss
 export {
   workPeriod,
   useWorkPeriod,
+  useScreenPeriod,
   periodFromUrl,
   parsePeriodQuery,
   periodQuery,

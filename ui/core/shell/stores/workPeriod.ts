@@ -1,4 +1,5 @@
 // The working month shared by every monthly screen, persisted and mirrored in the address when it holds one.
+import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
 import { PERIOD_CHANGED, emit } from './events';
 import { createStore, readStorage, useStore, writeStorage } from './store';
 
@@ -114,4 +115,25 @@ export function periodFromUrl(query: string = window.location.search): Period {
 
 export function useWorkPeriod(): Period {
   return useStore(store);
+}
+
+/**
+ * A monthly screen's own month: taken from the address (else the working month) when the screen
+ * opens, written back to the working month when the screen changes it, and following the working
+ * month when the sidebar changes it.
+ */
+export function useScreenPeriod(): [Period, Dispatch<SetStateAction<Period>>] {
+  const [period, setPeriod] = useState<Period>(() => periodFromUrl());
+  useEffect(() => workPeriod.set(period), [period]);
+  useEffect(() => {
+    const onPeriod = (e: Event) => {
+      const d = (e as CustomEvent<Partial<Period>>).detail;
+      if (!d?.year || !d?.month) return;
+      const next = { year: d.year, month: d.month };
+      setPeriod((p) => (p.year === next.year && p.month === next.month ? p : next));
+    };
+    window.addEventListener(PERIOD_CHANGED, onPeriod);
+    return () => window.removeEventListener(PERIOD_CHANGED, onPeriod);
+  }, []);
+  return [period, setPeriod];
 }
