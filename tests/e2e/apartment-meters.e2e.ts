@@ -1,6 +1,7 @@
 // The meters of a unit end to end: an administrator adds a meter (the form keeps what was typed when a
 // check refuses it), records a reading that jumps and confirms it, then replaces the meter, confirming
-// the final index, and finds the old meter among the retired ones.
+// the final index, and finds the old meter among the retired ones; a committee member reads the same
+// tab without any action.
 import { test, expect } from './fixtures';
 
 test.use({ viewport: { width: 1440, height: 900 } });
@@ -60,4 +61,15 @@ test('an administrator adds, reads and replaces the meters of a unit', async ({ 
   await sheet.getByRole('button', { name: 'Arată contoarele scoase din uz (1)' }).click();
   await expect(sheet.locator('li.apt-meter--retired')).toContainText('Contor înlocuit');
   await expect(sheet.locator('li.apt-meter--retired')).toContainText('înlocuit cu AR-NOU-2');
+});
+
+test('a committee member reads the meters without their actions', async ({ page, signIn }) => {
+  await signIn(page, 'committee_member', '/admin/apartments');
+  await page.locator('[role="grid"] [data-apartment="1"]').click();
+  const sheet = page.getByRole('dialog', { name: 'Apartamentul 1' });
+  await sheet.getByRole('tab', { name: 'Contoare' }).click();
+  await expect(sheet.getByRole('region', { name: 'Apă rece' })).toContainText('Ultimul index');
+  await sheet.getByRole('button', { name: 'Arată contoarele scoase din uz (1)' }).click();
+  await expect(sheet.locator('li.apt-meter--retired')).toContainText('Contor înlocuit');
+  await expect(sheet.getByRole('button', { name: /Adaugă contor|Citire|Modifică|Înlocuiește|Scoate din uz/ })).toHaveCount(0);
 });
