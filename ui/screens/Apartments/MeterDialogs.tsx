@@ -170,7 +170,11 @@ export function ReplaceMeterDialog({ meter, unit, onClose }: { meter: Meter; uni
   const [canConfirm, setCanConfirm] = useState(false);
   const [confirmed, setConfirmed] = useState(false);
   const [saving, setSaving] = useState(false);
-  const set = <K extends keyof ReplaceForm>(key: K, value: ReplaceForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  // A confirmation holds for the values it was given: any change asks again.
+  const set = <K extends keyof ReplaceForm>(key: K, value: ReplaceForm[K]) => {
+    setForm((f) => ({ ...f, [key]: value }));
+    setConfirmed(false);
+  };
 
   const save = async () => {
     if (saving) return;
@@ -316,7 +320,11 @@ export function QuickReadingDialog({ meter, unit, onClose }: { meter: Meter; uni
   const [canConfirm, setCanConfirm] = useState(false);
   const [confirmed, setConfirmed] = useState(false);
   const [saving, setSaving] = useState(false);
-  const set = <K extends keyof ReadingForm>(key: K, value: ReadingForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  // A confirmation holds for the value it was given: any change asks again.
+  const set = <K extends keyof ReadingForm>(key: K, value: ReadingForm[K]) => {
+    setForm((f) => ({ ...f, [key]: value }));
+    setConfirmed(false);
+  };
 
   const save = async () => {
     if (saving) return;
