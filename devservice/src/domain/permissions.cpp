@@ -24,6 +24,7 @@ const Grant kGrants[] = {
     {"apartments.view", "WWRRRRRR-"},
     {"providers.view", "WWR-RRRW-"},
     {"bills.generate", "WWRWRRRW-"},
+    {"bills.view", "RRRRRRRR-"},
     {"reports.financial", "RRRRRRRR-"},
     {"declarations.manage", "WW-------"},
     {"meters.validate", "WWR-RRRW-"},

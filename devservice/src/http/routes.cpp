@@ -11,6 +11,7 @@
 #include "handlers/config_handlers.h"
 #include "handlers/heat_handlers.h"
 #include "handlers/dashboard_handlers.h"
+#include "handlers/bills_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/meters_handlers.h"
@@ -296,6 +297,28 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/analytics/debtors", api(svc, h::analytics_debtors));
   s.Get(v1 + "/analytics/expenses", api(svc, h::analytics_expenses));
   s.Get(v1 + R"(/analytics/apartment/(\d+))", api(svc, h::analytics_apartment));
+
+  // The month's bills: generation and deletion with their checks, the register (staff and residents),
+  // a bill's PDF, the month's small reads around them, and late-payment penalties.
+  s.Post(v1 + "/bills/generate", api(svc, h::generate_bills));
+  s.Post(v1 + "/bills/delete-period", api(svc, h::delete_bills_period));
+  s.Get(v1 + "/bills/generation-status", api(svc, h::bills_generation_status));
+  s.Get(v1 + "/bills/generation-checks", api(svc, h::bills_generation_checks));
+  s.Get(v1 + "/bills/all", api(svc, h::list_all_bills));
+  s.Get(v1 + "/bills", api(svc, h::list_my_bills));
+  s.Get(v1 + R"(/bills/(\d+))", api(svc, h::show_bill));
+  s.Get(v1 + R"(/bills/(\d+)/pdf)", page(svc, h::bill_pdf));
+  s.Get(v1 + "/readings/progress", api(svc, h::readings_progress));
+  s.Get(v1 + "/accounting-periods", api(svc, h::list_accounting_periods));
+  s.Get(v1 + "/reports/monthly-info", api(svc, h::monthly_info));
+  s.Get(v1 + "/employees", api(svc, h::list_employees));
+  s.Get(v1 + "/payroll", api(svc, h::list_payroll));
+  s.Get(v1 + "/payments/online-available", api(svc, h::online_payments_available));
+  s.Get(v1 + "/penalties", api(svc, h::list_penalties));
+  s.Post(v1 + "/penalties/preview", api(svc, h::preview_penalties));
+  s.Get(v1 + "/penalties/preview/" + token, api(svc, h::preview_penalties_page));
+  s.Post(v1 + "/penalties/calculate", api(svc, h::calculate_penalties));
+  s.Post(v1 + "/penalties/waive-bulk", api(svc, h::waive_penalties));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

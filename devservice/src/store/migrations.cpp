@@ -10,6 +10,7 @@
 #include "store/messages_migrations.h"
 #include "store/residents_migrations.h"
 #include "store/dashboard_migrations.h"
+#include "store/bills_migrations.h"
 
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ CREATE TABLE invitations (
     kResidentsOwnershipMigration,
     // Meters' technical state, verifications, notes, and how they were taken out of use or replaced.
     kMeterRecordsMigration,
+    // Bills, payments and their allocations, accounting months, penalties, staff and payroll.
+    kBillsMigration,
 };
 
 }  // namespace

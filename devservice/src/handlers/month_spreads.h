@@ -1,0 +1,43 @@
+// Every spread of one month, exactly as the distribution screen shows it: each invoice that covers the
+// month with that month's share, through its own lines (each line over its area by its method) or,
+// without lines, through its column's current method over the invoice's own area (its staircases, else
+// the column's, less both exclusion lists, over its fixed number of paying units when it has one).
+// Bill generation and its checks read the month from here, so the lists charge what the screen showed.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "handlers/distribution_spread.h"
+#include "store/database.h"
+#include "store/distribution_lines_repository.h"
+#include "store/expense_categories_repository.h"
+#include "store/provider_invoices_repository.h"
+
+namespace dv::handlers {
+
+struct MonthSpread {
+  const store::ProviderInvoiceRow* invoice = nullptr;
+  store::ExpenseCategoryRow column;
+  std::optional<store::DistributionLineRow> line;  // none in category mode
+  std::string method;                              // canonical
+  std::optional<std::int64_t> utility_type_id;     // the meter type a consumption spread read
+  domain::Bani amount = 0;
+  LineSpread spread;
+};
+
+struct MonthSpreads {
+  std::vector<store::ProviderInvoiceRow> invoices;  // the month's invoices, held ones left out
+  std::vector<MonthSpread> spreads;                 // pointers into `invoices`: keep the object whole
+  domain::Bani total = 0;                           // Σ monthly shares
+  domain::Bani remaining = 0;                       // Σ what lines leave uncovered
+  MonthSpreads() = default;
+  MonthSpreads(const MonthSpreads&) = delete;
+  MonthSpreads& operator=(const MonthSpreads&) = delete;
+};
+
+// `today` decides which invoices are still held.
+void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,
+                   const std::string& today, MonthSpreads& out);
+
+}  // namespace dv::handlers
