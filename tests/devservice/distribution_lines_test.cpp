@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "service_fixture.h"
+#include "store/billing_month_repository.h"
 #include "store/database.h"
 
 namespace dv::test {
@@ -275,8 +276,22 @@ TEST_F(DistributionLinesTest, LinesAreCheckedAndNeverCoverMoreThanTheInvoice) {
   EXPECT_EQ(item["distributed"], 50.0);
   EXPECT_EQ(item["remaining"], 150.0);
 
+  // A month closed in accounting keeps its lines: no line is added, changed or removed any more.
+  {
+    auto& db = service->db();
+    store::Transaction tx(db);
+    store::BillingMonthRepository(db).set_period_status(2, 2026, 2, "closed", 1);
+    tx.commit();
+  }
+  const auto rest_id = rest.body["data"]["id"].dump();
+  auto closed = add_line(id, {{"category_id", column["Salubritate"]}, {"amount", 1}});
+  EXPECT_EQ(closed.status, 422);
+  EXPECT_EQ(closed.body["message"], "Luna februarie 2026 este închisă în contabilitate: liniile facturii nu se mai pot schimba.");
+  EXPECT_EQ(api("DELETE", "/distribution-lines/" + rest_id, nullptr, token, "2").status, 422);
+  EXPECT_EQ(overview(2026, 2)[0]["distributed"], 50.0);
+
   // Another association never reaches the line; a resident never writes one.
-  EXPECT_EQ(api("DELETE", "/distribution-lines/" + rest.body["data"]["id"].dump(), nullptr, token, "1").status, 404);
+  EXPECT_EQ(api("DELETE", "/distribution-lines/" + rest_id, nullptr, token, "1").status, 404);
   auto resident = sign_in("demo.locatar");
   EXPECT_EQ(api("POST", "/distribution-lines/preview", {{"amount", 1}}, resident, "1").status, 403);
 }

@@ -20,6 +20,7 @@
 #include "handlers/provider_invoice_body.h"
 #include "handlers/provider_invoice_json.h"
 #include "http/query.h"
+#include "store/billing_month_repository.h"
 #include "store/distribution_lines_repository.h"
 #include "store/expense_categories_repository.h"
 #include "store/provider_invoices_repository.h"
@@ -257,6 +258,14 @@ store::ProviderInvoiceRow invoice_for_lines(Service& service, std::int64_t tenan
   if (!inv) throw HttpError(404, "Factura nu a fost găsită.");
   if (inv->in_generated_list)
     throw HttpError(409, "Factura intră într-o listă de plată generată: liniile ei nu se mai pot schimba.");
+  // The lines spread the invoice in every month it covers: none of those months may be closed.
+  store::BillingMonthRepository months(service.db());
+  const auto first = inv->distribution_months > 1 ? start_index(*inv) : inv->year * 12 + inv->month - 1;
+  for (std::int64_t i = 0; i < std::max<std::int64_t>(1, inv->distribution_months); ++i) {
+    const domain::Month m{static_cast<int>((first + i) / 12), static_cast<int>((first + i) % 12 + 1)};
+    if (months.period_status(tenant, m.year, m.month) == "closed")
+      throw HttpError(422, "Luna " + m.label() + " este închisă în contabilitate: liniile facturii nu se mai pot schimba.");
+  }
   return *inv;
 }
 
