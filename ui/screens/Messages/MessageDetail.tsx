@@ -22,21 +22,24 @@ export function MessageDetail({ row, position, count, onClose, onNavigate, onLoa
   const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
-    const ctrl = new AbortController();
+    // Opening marks the message read in the service, so its answer reaches the list even when the
+    // sheet was closed or moved on before it came; only the sheet's own state follows the current one.
+    let current = true;
     setState('loading');
-    fetchMessage(row.id, ctrl.signal).then(
+    fetchMessage(row.id).then(
       (detail) => {
-        if (ctrl.signal.aborted) return;
         onLoaded(detail);
-        setState('ready');
+        if (current) setState('ready');
       },
       (err) => {
-        if (ctrl.signal.aborted) return;
+        if (!current) return;
         setError(err);
         setState('error');
       },
     );
-    return () => ctrl.abort();
+    return () => {
+      current = false;
+    };
     // The detail is read again for another message or a retry, not when the list changes.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [row.id, attempt]);
