@@ -231,6 +231,13 @@ TEST(DistributionEngine, ReadsAmountsOnTheirDecimalDigits) {
   EXPECT_EQ(bani_from_double(std::nan("")), std::nullopt);
 }
 
+TEST(DistributionEngine, WritesAmountsForMessagesTheRomanianWay) {
+  const std::pair<Bani, const char*> cases[] = {
+      {0, "0,00"}, {5, "0,05"}, {-100, "-1,00"}, {123456, "1.234,56"}, {100000000, "1.000.000,00"}, {-12000, "-120,00"},
+  };
+  for (const auto& [bani, text] : cases) EXPECT_EQ(lei_text(bani), text) << bani;
+}
+
 }  // namespace
 }  // namespace dv::domain
 

@@ -7,6 +7,20 @@
 
 namespace dv::domain {
 
+std::string lei_text(Bani bani) {
+  const bool negative = bani < 0;
+  const auto magnitude = negative ? -bani : bani;
+  const auto whole = std::to_string(magnitude / 100);
+  std::string grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  const auto cents = magnitude % 100;
+  return (negative ? "-" : "") + grouped + "," + (cents < 10 ? "0" : "") + std::to_string(cents);
+}
+
+
 namespace {
 
 using Wide = __int128;

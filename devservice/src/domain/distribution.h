@@ -14,6 +14,9 @@ namespace dv::domain {
 // Money in whole bani (1 leu = 100 bani).
 using Bani = std::int64_t;
 
+// "1.234,56": an amount as messages write it, without the currency.
+std::string lei_text(Bani bani);
+
 // One claimant of a part of the amount, in the order that breaks ties (apartment order). The weight is
 // a non-negative integer in whatever unit the caller counts: 1 per apartment, persons, surface in
 // hundredths of a square metre, quota in ten-thousandths of a percent, consumption in litres.

@@ -31,20 +31,6 @@ std::string lower_first(std::string text) {
   return text;
 }
 
-// "1.234,56" for messages.
-std::string lei_text(domain::Bani bani) {
-  const bool negative = bani < 0;
-  const auto magnitude = negative ? -bani : bani;
-  const auto whole = std::to_string(magnitude / 100);
-  std::string grouped;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
-    grouped += whole[i];
-  }
-  char cents[4];
-  std::snprintf(cents, sizeof cents, "%02lld", static_cast<long long>(magnitude % 100));
-  return (negative ? "-" : "") + grouped + "," + cents;
-}
 
 json settings_of(store::Database& database, std::int64_t tenant_id) {
   auto profile = store::AssociationRepository(database).find(tenant_id);
@@ -208,10 +194,10 @@ Generated generate(store::Database& database, const GenerateAsk& ask) {
 
   Generated out;
   if (spreads.remaining != 0)
-    out.warnings.push_back("Rămân " + lei_text(spreads.remaining) +
+    out.warnings.push_back("Rămân " + domain::lei_text(spreads.remaining) +
                            " lei din facturi pe care liniile nu le acoperă; nu apar pe liste.");
   if (unallocated != 0)
-    out.warnings.push_back(lei_text(unallocated) + " lei nu au ajuns pe niciun apartament (arii fără apartamente "
+    out.warnings.push_back(domain::lei_text(unallocated) + " lei nu au ajuns pe niciun apartament (arii fără apartamente "
                                                    "care plătesc sau fără pondere).");
 
   const auto settings = settings_of(database, ask.tenant_id);
@@ -291,7 +277,7 @@ Generated generate(store::Database& database, const GenerateAsk& ask) {
                        {{"type", "bill_issued"},
                         {"title", "Factură nouă"},
                         {"message", "Lista de plată pentru " + lower_first(label) + " a fost emisă: " +
-                                        lei_text(bill.money.total_due()) + " lei, scadentă la " + due_date + "."},
+                                        domain::lei_text(bill.money.total_due()) + " lei, scadentă la " + due_date + "."},
                         {"deep_link", "/bills"},
                         {"bill_id", bill.id},
                         {"tenant_id", std::to_string(ask.tenant_id)}},

@@ -3,7 +3,6 @@
 // apartments, computed here by the one money engine in whole bani. Reading needs bills.generate;
 // writing lines also needs a role that writes invoices (admin, president, accountant).
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "app/service.h"
@@ -17,6 +16,7 @@
 #include "handlers/distribution_handlers.h"
 #include "handlers/distribution_spread.h"
 #include "handlers/invoice_access.h"
+#include "handlers/month_spreads.h"
 #include "handlers/provider_invoice_body.h"
 #include "handlers/provider_invoice_json.h"
 #include "http/query.h"
@@ -56,32 +56,6 @@ http::TenantAccess writer(Service& service, const Request& req) {
   return access;
 }
 
-// "1.234,56" for messages.
-std::string lei_text(domain::Bani bani) {
-  const bool negative = bani < 0;
-  auto magnitude = negative ? -bani : bani;
-  std::string whole = std::to_string(magnitude / 100);
-  std::string grouped;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
-    grouped += whole[i];
-  }
-  char cents[4];
-  std::snprintf(cents, sizeof cents, "%02lld", static_cast<long long>(magnitude % 100));
-  return (negative ? "-" : "") + grouped + "," + cents;
-}
-
-std::int64_t start_index(const store::ProviderInvoiceRow& inv) {
-  return inv.distribution_start_year.value_or(inv.year) * 12 + inv.distribution_start_month.value_or(inv.month) - 1;
-}
-
-// The month's share of an invoice (the whole invoice for a single month).
-std::optional<domain::Bani> share_of(const store::ProviderInvoiceRow& inv, std::int64_t month_index) {
-  if (inv.distribution_months <= 1)
-    return inv.year * 12 + inv.month - 1 == month_index ? std::optional(inv.amount_total_bani) : std::nullopt;
-  return domain::month_share(inv.amount_total_bani, inv.distribution_months, start_index(inv), month_index);
-}
-
 // What lines may cover in every month of the invoice: the smallest monthly share (by absolute value),
 // so that no month of a multi-month invoice charges more than its share.
 domain::Bani line_ceiling(const store::ProviderInvoiceRow& inv) {
@@ -91,9 +65,6 @@ domain::Bani line_ceiling(const store::ProviderInvoiceRow& inv) {
                            [](domain::Bani a, domain::Bani b) { return (a < 0 ? -a : a) < (b < 0 ? -b : b); });
 }
 
-bool is_held(const store::ProviderInvoiceRow& inv, const std::string& today) {
-  return inv.is_held || (inv.hold_until && *inv.hold_until > today);
-}
 
 json id_texts(const std::vector<std::int64_t>& ids) {
   json out = json::array();
@@ -246,8 +217,8 @@ LineInput read_line(Service& service, std::int64_t tenant, http::Body& body, boo
       }
       if (outside) body.fail("manual_amounts", "Un apartament cu sumă manuală nu este în aria liniei.");
       else if (saving && !body.failed("amount") && entered != r.amount_bani)
-        body.fail("manual_amounts", "Sumele manuale dau " + lei_text(entered) + " lei, iar linia are " +
-                                        lei_text(r.amount_bani) + " lei.");
+        body.fail("manual_amounts", "Sumele manuale dau " + domain::lei_text(entered) + " lei, iar linia are " +
+                                        domain::lei_text(r.amount_bani) + " lei.");
     }
   }
   return in;
@@ -260,7 +231,7 @@ store::ProviderInvoiceRow invoice_for_lines(Service& service, std::int64_t tenan
     throw HttpError(409, "Factura intră într-o listă de plată generată: liniile ei nu se mai pot schimba.");
   // The lines spread the invoice in every month it covers: none of those months may be closed.
   store::BillingMonthRepository months(service.db());
-  const auto first = inv->distribution_months > 1 ? start_index(*inv) : inv->year * 12 + inv->month - 1;
+  const auto first = first_month_index(*inv);
   for (std::int64_t i = 0; i < std::max<std::int64_t>(1, inv->distribution_months); ++i) {
     const domain::Month m{static_cast<int>((first + i) / 12), static_cast<int>((first + i) % 12 + 1)};
     if (months.period_status(tenant, m.year, m.month) == "closed")
@@ -279,9 +250,9 @@ void check_ceiling(Service& service, const store::ProviderInvoiceRow& inv, const
   const auto covered = others + line.amount_bani;
   const auto over = ceiling >= 0 ? covered - ceiling : ceiling - covered;
   if (over > 0)
-    throw HttpError(422, "Liniile ar depăși factura cu " + lei_text(over) + " lei.",
-                    {{"amount", json::array({"Liniile ar depăși factura cu " + lei_text(over) + " lei: ar acoperi " +
-                                             lei_text(covered) + " din " + lei_text(ceiling) + " lei."})}});
+    throw HttpError(422, "Liniile ar depăși factura cu " + domain::lei_text(over) + " lei.",
+                    {{"amount", json::array({"Liniile ar depăși factura cu " + domain::lei_text(over) + " lei: ar acoperi " +
+                                             domain::lei_text(covered) + " din " + domain::lei_text(ceiling) + " lei."})}});
 }
 
 }  // namespace
@@ -306,7 +277,7 @@ Reply distribution_overview(Service& service, const Request& req) {
   std::vector<std::int64_t> ids;
   for (auto id : lines_repo.month_invoice_ids(tenant, index)) {
     auto inv = invoices.find(tenant, id);
-    if (!inv || is_held(*inv, today)) continue;  // held invoices wait until they are released
+    if (!inv || invoice_held(*inv, today)) continue;  // held invoices wait until they are released
     ids.push_back(id);
     rows.push_back(std::move(*inv));
   }
@@ -315,7 +286,7 @@ Reply distribution_overview(Service& service, const Request& req) {
 
   json data = json::array();
   for (const auto& inv : rows) {
-    const auto share = share_of(inv, index).value_or(0);
+    const auto share = month_share_of(inv, index).value_or(0);
     const auto& own = by_invoice[inv.id];
     domain::Bani on_lines = 0;
     json lines = json::array();

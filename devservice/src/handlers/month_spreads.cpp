@@ -4,22 +4,20 @@
 
 namespace dv::handlers {
 
-namespace {
-
-// The month's share of an invoice: the whole invoice in its own month, else its part of a span.
-std::optional<domain::Bani> share_of(const store::ProviderInvoiceRow& inv, std::int64_t month_index) {
-  if (inv.distribution_months <= 1)
-    return inv.year * 12 + inv.month - 1 == month_index ? std::optional(inv.amount_total_bani) : std::nullopt;
-  const auto start =
-      inv.distribution_start_year.value_or(inv.year) * 12 + inv.distribution_start_month.value_or(inv.month) - 1;
-  return domain::month_share(inv.amount_total_bani, inv.distribution_months, start, month_index);
+std::int64_t first_month_index(const store::ProviderInvoiceRow& inv) {
+  if (inv.distribution_months <= 1) return inv.year * 12 + inv.month - 1;
+  return inv.distribution_start_year.value_or(inv.year) * 12 + inv.distribution_start_month.value_or(inv.month) - 1;
 }
 
-bool is_held(const store::ProviderInvoiceRow& inv, const std::string& today) {
+std::optional<domain::Bani> month_share_of(const store::ProviderInvoiceRow& inv, std::int64_t month_index) {
+  if (inv.distribution_months <= 1)
+    return first_month_index(inv) == month_index ? std::optional(inv.amount_total_bani) : std::nullopt;
+  return domain::month_share(inv.amount_total_bani, inv.distribution_months, first_month_index(inv), month_index);
+}
+
+bool invoice_held(const store::ProviderInvoiceRow& inv, const std::string& today) {
   return inv.is_held || (inv.hold_until && *inv.hold_until > today);
 }
-
-}  // namespace
 
 void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,
                    const std::string& today, MonthSpreads& out) {
@@ -30,7 +28,7 @@ void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t yea
   std::vector<std::int64_t> ids;
   for (auto id : lines_repo.month_invoice_ids(tenant_id, index)) {
     auto inv = invoices.find(tenant_id, id);
-    if (!inv || is_held(*inv, today)) continue;
+    if (!inv || invoice_held(*inv, today)) continue;
     ids.push_back(id);
     out.invoices.push_back(std::move(*inv));
   }
@@ -45,7 +43,7 @@ void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t yea
   const auto units = lines_repo.units(tenant_id);
 
   for (const auto& inv : out.invoices) {
-    const auto share = share_of(inv, index).value_or(0);
+    const auto share = month_share_of(inv, index).value_or(0);
     out.total += share;
     const auto& own = by_invoice[inv.id];
     if (!own.empty()) {

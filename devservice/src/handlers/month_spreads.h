@@ -36,6 +36,17 @@ struct MonthSpreads {
   MonthSpreads& operator=(const MonthSpreads&) = delete;
 };
 
+// The first month an invoice is distributed in, as year × 12 + month − 1: its own consumption month,
+// or the chosen start of a span.
+std::int64_t first_month_index(const store::ProviderInvoiceRow& inv);
+
+// The month's share of an invoice: the whole invoice in its own month, else its part of a span; none
+// when the invoice does not cover the month.
+std::optional<domain::Bani> month_share_of(const store::ProviderInvoiceRow& inv, std::int64_t month_index);
+
+// Held by hand, or until a date after `today`: left out of every month until released.
+bool invoice_held(const store::ProviderInvoiceRow& inv, const std::string& today);
+
 // `today` decides which invoices are still held.
 void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,
                    const std::string& today, MonthSpreads& out);
