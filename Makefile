@@ -33,10 +33,11 @@ run: build
 test: build asan
 	@bash scripts/test.sh
 
+# Each test is its own process with its own throwaway database and port, so they run side by side.
 test-native:
-	ctest --test-dir $(BUILD) --output-on-failure -LE desktop
+	ctest --test-dir $(BUILD) --output-on-failure -LE desktop -j$(JOBS)
 test-asan:
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE desktop
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE desktop -j$(JOBS)
 test-ui:
 	$(NPX) vitest run
 test-e2e:
