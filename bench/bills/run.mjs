@@ -2,7 +2,8 @@
 // demo's bills first, then after raising the association to 1,000 units and generating through the API
 // every month it lets us (lists go month after month, closed months refuse, so the months after the
 // last closed one are deleted newest first and generated again oldest first). The register reads 400
-// bills a page, so its first rows should not grow with the history.
+// bills a page, so its first rows should not grow with the history. Generation is timed per unit on the
+// demo's units and on 1,000, and should stay linear.
 import { frames, launchChromium, serviceApi, signedInPage, signInAdmin } from '../lib/browser.mjs';
 
 const base = process.argv[2];
@@ -37,6 +38,24 @@ const billCount = async () => Number((await api('GET', '/bills/all?per_page=1', 
 
 const smallBills = await billCount();
 const small = await series();
+
+// Generation on the demo's own units: the working month generated and deleted a few times, so the
+// per-unit cost below has a small association to be compared with.
+const nowSmall = new Date();
+const workIndex = nowSmall.getFullYear() * 12 + nowSmall.getMonth() - 1;
+const work = { year: Math.floor(workIndex / 12), month: (workIndex % 12) + 1 };
+const smallUnits = Number((await api('GET', '/apartments?per_page=1', token)).total) || 0;
+const smallGeneration = [];
+for (let i = 0; i < RUNS; i++) {
+  const started = Date.now();
+  const answer = await api('POST', '/bills/generate', token, work);
+  if (answer.data?.count == null) {
+    console.log(`bills: the working month was not generated on the demo: ${answer.message ?? JSON.stringify(answer)}`);
+    break;
+  }
+  smallGeneration.push((Date.now() - started) / answer.data.count);
+  await api('POST', '/bills/delete-period', token, work);
+}
 
 // 1,000 units, then twelve months of lists ending at the working month (the month before today's).
 const existing = Number((await api('GET', '/apartments?per_page=1', token)).total) || 0;
@@ -75,7 +94,7 @@ for (const { year, month } of open) {
   const started = Date.now();
   const answer = await api('POST', '/bills/generate', token, { year, month });
   if (answer.data?.count == null) console.log(`bills: ${year}-${pad(month)} not generated: ${answer.message ?? JSON.stringify(answer)}`);
-  else generationMs.push(Date.now() - started);
+  else generationMs.push((Date.now() - started) / answer.data.count);
 }
 
 const largeBills = await billCount();
@@ -84,5 +103,12 @@ await browser.close();
 
 console.log(`bills register, ${smallBills} bills: first rows ${small} ms (median of ${RUNS})`);
 console.log(`bills register, ${largeBills} bills: first rows ${large} ms (median of ${RUNS})`);
-if (generationMs.length) console.log(`bills generation through the API for ${UNITS} units: ${Math.round(generationMs.reduce((a, b) => a + b, 0) / generationMs.length)} ms a month (${generationMs.length} months)`);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+if (smallGeneration.length && generationMs.length) {
+  const perSmall = median(smallGeneration);
+  const perLarge = median(generationMs);
+  console.log(`bills generation, ${smallUnits} units: ${perSmall.toFixed(2)} ms a unit (median of ${smallGeneration.length})`);
+  console.log(`bills generation, ${UNITS} units: ${perLarge.toFixed(2)} ms a unit (median of ${generationMs.length} months)`);
+  console.log(`bills generation ratio (${UNITS} / ${smallUnits} units, time a unit): ${(perLarge / perSmall).toFixed(2)} (target <= 1.5)`);
+}
 console.log(`bills register ratio (${largeBills} / ${smallBills} bills, first rows): ${(large / small).toFixed(2)} (target <= 1.5)`);
