@@ -4,9 +4,9 @@
 // and body, manual amounts, split slices and the invoice settings' change set.
 // Money is rounded through whole bani so sums never drift.
 import { foldText, formatDecimal, formatMoney, pluralRo, round2, toNumber } from '../../core/format';
-import { canonicalMethod, isMethodCode, methodLabel, type MethodCode } from '../_distribution-shared/methods';
+import { canonicalMethod, methodLabel, type MethodCode } from '../_distribution-shared/methods';
+import type { Item, Line } from '../_distribution-shared/overview';
 
-export type Mode = 'category' | 'lines';
 export type LineScope = 'association' | 'building' | 'staircase' | 'section' | 'group' | 'apartments';
 
 export const LINE_SCOPES: readonly LineScope[] = ['association', 'building', 'staircase', 'section', 'group', 'apartments'];
@@ -29,38 +29,8 @@ export const PARAMETERS: readonly { key: string; label: string }[] = [
   { key: 'custom', label: 'Alt parametru' },
 ];
 
-export interface Line {
-  id: string;
-  categoryId: string;
-  categoryName: string;
-  amount: number;
-  scopeType: string;
-  scopeId: string;
-  apartmentIds: string[];
-  method: string;
-  parameterKey: string;
-  utilityTypeId: string;
-  manual: Record<string, number>;
-  description: string;
-}
-
-export interface Item {
-  id: string;
-  invoiceNumber: string;
-  providerName: string;
-  issueDate: string;
-  dueDate: string;
-  categoryId: string;
-  categoryName: string;
-  categoryMethod: string;
-  isMultiMonth: boolean;
-  monthlyAmount: number;
-  amountTotal: number;
-  distributed: number;
-  remaining: number;
-  mode: Mode;
-  lines: Line[];
-}
+export type { Item, Line, Mode, SimulationBody } from '../_distribution-shared/overview';
+export { readItem, readLine, simulationBodies } from '../_distribution-shared/overview';
 
 const text = (v: unknown): string => (v === null || v === undefined ? '' : String(v));
 const num = (v: unknown): number => {
@@ -68,93 +38,13 @@ const num = (v: unknown): number => {
   return Number.isFinite(n) ? n : 0;
 };
 
-export function readLine(raw: Record<string, unknown>): Line {
-  const manual: Record<string, number> = {};
-  const m = raw.manual_amounts;
-  if (m && typeof m === 'object') for (const [k, v] of Object.entries(m as Record<string, unknown>)) manual[k] = num(v);
-  return {
-    id: text(raw.id),
-    categoryId: text(raw.category_id),
-    categoryName: text(raw.category_name) || 'Coloană necunoscută',
-    amount: num(raw.amount),
-    scopeType: text(raw.scope_type) || 'association',
-    scopeId: text(raw.scope_id),
-    apartmentIds: Array.isArray(raw.scope_apartment_ids) ? raw.scope_apartment_ids.map(text) : [],
-    method: text(raw.method) || 'per_apartment',
-    parameterKey: text(raw.parameter_key),
-    utilityTypeId: text(raw.utility_type_id),
-    manual,
-    description: text(raw.description),
-  };
-}
-
-export function readItem(raw: Record<string, unknown>): Item {
-  return {
-    id: text(raw.id),
-    invoiceNumber: text(raw.invoice_number) || '—',
-    providerName: text(raw.provider_name) || 'Furnizor necunoscut',
-    issueDate: text(raw.issue_date),
-    dueDate: text(raw.due_date),
-    categoryId: text(raw.category_id),
-    categoryName: text(raw.category_name) || 'Fără cheltuială',
-    categoryMethod: text(raw.category_method),
-    isMultiMonth: raw.is_multi_month === true,
-    monthlyAmount: num(raw.monthly_amount),
-    amountTotal: num(raw.amount_total),
-    distributed: num(raw.distributed),
-    remaining: num(raw.remaining),
-    mode: raw.mode === 'lines' ? 'lines' : 'category',
-    lines: Array.isArray(raw.lines) ? raw.lines.map((l) => readLine(l as Record<string, unknown>)) : [],
-  };
-}
-
 /** By issue date (missing first), then number, then identifier. */
 export function sortItems(items: Item[]): Item[] {
   const cmp = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
   return [...items].sort((a, b) => cmp(a.issueDate, b.issueDate) || cmp(a.invoiceNumber, b.invoiceNumber) || cmp(a.id, b.id));
 }
 
-// ---- Simulation bodies and spreads ----
-
-export type SimulationBody = Record<string, unknown>;
-
-/** The bodies whose answers make the expense's spread, or null when the spread cannot be computed here. */
-export function simulationBodies(item: Item, year: number, month: number): SimulationBody[] | null {
-  if (item.mode === 'category') {
-    if (!item.categoryId || !isMethodCode(item.categoryMethod)) return null;
-    return [
-      {
-        category_id: item.categoryId,
-        amount: item.monthlyAmount,
-        scope_type: 'association',
-        method: item.categoryMethod,
-        invoice_id: item.id,
-        period_year: year,
-        period_month: month,
-      },
-    ];
-  }
-  if (item.lines.length === 0) return null;
-  const bodies: SimulationBody[] = [];
-  for (const l of item.lines) {
-    if (!l.categoryId || !isMethodCode(l.method)) return null;
-    const body: SimulationBody = {
-      category_id: l.categoryId,
-      amount: l.amount,
-      scope_type: l.scopeType,
-      scope_id: l.scopeId || null,
-      method: l.method,
-      parameter_key: l.parameterKey || null,
-      utility_type_id: l.utilityTypeId || null,
-      manual_amounts: l.manual,
-      period_year: year,
-      period_month: month,
-    };
-    if (l.apartmentIds.length > 0) body.scope_apartment_ids = l.apartmentIds;
-    bodies.push(body);
-  }
-  return bodies;
-}
+// ---- Spreads ----
 
 export interface SpreadRow {
   apartmentId: string;

@@ -7,6 +7,7 @@ import { formatLei, toNumber } from '../../core/format/numbers';
 import { compareApartmentNumbers, countWithDe, foldText, pluralRo } from '../../core/format/text';
 import type { Tone } from '../../core/toolkit/tones';
 import { canonicalMethod, methodLabel } from '../_distribution-shared/methods';
+import { categorySimulationBody, lineSimulationBody, readItem, type Item } from '../_distribution-shared/overview';
 import { fundOf, type Fund } from '../_bills-shared/billStatus';
 import { fromBani, toBani } from '../_bills-shared/money';
 
@@ -31,69 +32,9 @@ export function periodLower(p: Period): string {
 
 // ---- The month as read ----
 
-export interface ExpenseLine {
-  categoryId: string;
-  categoryName: string;
-  amount: number;
-  scopeType: string;
-  scopeId: string;
-  apartmentIds: string[];
-  method: string;
-  parameterKey: string;
-  utilityTypeId: string;
-  manual: Record<string, number> | null;
-}
-
-export interface Expense {
-  id: string;
-  mode: 'lines' | 'category';
-  lines: ExpenseLine[];
-  categoryId: string;
-  categoryName: string;
-  categoryMethod: string;
-  monthlyAmount: number;
-  remaining: number;
-  providerName: string;
-  invoiceNumber: string;
-  isMultiMonth: boolean;
-}
-
-function readExpenseLine(raw: Record<string, unknown>): ExpenseLine {
-  let manual: Record<string, number> | null = null;
-  const m = raw.manual_amounts;
-  if (m && typeof m === 'object' && !Array.isArray(m)) {
-    manual = {};
-    for (const [k, v] of Object.entries(m as Record<string, unknown>)) manual[k] = toNumber(v);
-  }
-  return {
-    categoryId: text(raw.category_id),
-    categoryName: text(raw.category_name),
-    amount: toNumber(raw.amount),
-    scopeType: text(raw.scope_type) || 'association',
-    scopeId: text(raw.scope_id),
-    apartmentIds: Array.isArray(raw.scope_apartment_ids) ? raw.scope_apartment_ids.map(text).filter(Boolean) : [],
-    method: text(raw.method),
-    parameterKey: text(raw.parameter_key),
-    utilityTypeId: text(raw.utility_type_id),
-    manual,
-  };
-}
-
-export function readExpense(raw: Record<string, unknown>): Expense {
-  return {
-    id: text(raw.id),
-    mode: raw.mode === 'lines' ? 'lines' : 'category',
-    lines: Array.isArray(raw.lines) ? raw.lines.filter((l) => l && typeof l === 'object').map((l) => readExpenseLine(l as Record<string, unknown>)) : [],
-    categoryId: text(raw.category_id),
-    categoryName: text(raw.category_name),
-    categoryMethod: text(raw.category_method),
-    monthlyAmount: toNumber(raw.monthly_amount),
-    remaining: toNumber(raw.remaining),
-    providerName: text(raw.provider_name),
-    invoiceNumber: text(raw.invoice_number),
-    isMultiMonth: raw.is_multi_month === true,
-  };
-}
+// The month's expenses are the distribution overview's items, read the same way.
+export type Expense = Item;
+export const readExpense = readItem;
 
 export interface Column {
   id: string;
@@ -378,32 +319,14 @@ export function simulationLines(expenses: readonly Expense[], columns: ReadonlyM
   for (const e of expenses) {
     if (e.mode === 'lines' && e.lines.length > 0) {
       e.lines.forEach((l, i) => {
-        const label = l.categoryName || columns.get(l.categoryId)?.name || e.categoryName || 'Cheltuială';
-        const method = l.method || 'per_apartment';
-        const body: SimulationBody = { category_id: l.categoryId, amount: l.amount, scope_type: l.scopeType, method, period_year: p.year, period_month: p.month };
-        if (l.scopeId) body.scope_id = l.scopeId;
-        if (l.apartmentIds.length > 0) body.scope_apartment_ids = l.apartmentIds;
-        if (l.parameterKey) body.parameter_key = l.parameterKey;
-        if (l.utilityTypeId) body.utility_type_id = l.utilityTypeId;
-        if (l.manual) body.manual_amounts = l.manual;
-        out.push({ key: `${e.id}:${i}`, label, method, scope: l.scopeType, fund: fundOf(label), amount: l.amount, body });
+        const label = l.categoryName;
+        out.push({ key: `${e.id}:${i}`, label, method: l.method, scope: l.scopeType, fund: fundOf(label), amount: l.amount, body: lineSimulationBody(l, p.year, p.month) });
       });
     } else if (e.categoryId) {
       const column = columns.get(e.categoryId);
-      const label = e.categoryName || column?.name || 'Cheltuială';
+      const label = e.categoryName;
       const method = column?.method || e.categoryMethod || 'per_apartment';
-      out.push({
-        key: `${e.id}:c`,
-        label,
-        method,
-        scope: 'association',
-        fund: fundOf(label),
-        amount: e.monthlyAmount,
-        body: {
-          category_id: e.categoryId, amount: e.monthlyAmount, scope_type: 'association', method,
-          invoice_id: e.id, period_year: p.year, period_month: p.month,
-        },
-      });
+      out.push({ key: `${e.id}:c`, label, method, scope: 'association', fund: fundOf(label), amount: e.monthlyAmount, body: categorySimulationBody(e, method, p.year, p.month) });
     }
   }
   return out;
