@@ -12,6 +12,7 @@
 #include "domain/validation.h"
 #include "handlers/config_access.h"
 #include "handlers/meters_handlers.h"
+#include "handlers/meters_rules.h"
 #include "handlers/presenters.h"
 #include "http/access.h"
 #include "http/body.h"
@@ -26,7 +27,7 @@ namespace dv::handlers {
 using http::HttpError;
 using nlohmann::json;
 
-namespace {
+namespace meter_rules {
 
 // How many earlier months of a meter's place the jump rule looks at.
 constexpr std::int64_t kHistoryMonths = 12;
@@ -44,13 +45,6 @@ double quantity_json(std::int64_t e3) { return static_cast<double>(e3) / 1000.0;
 std::string today(Service& service) { return domain::bucharest_date(service.clock().now()); }
 
 void require_manager(const http::TenantAccess& access) { config::require_permission(access, "meters.manage"); }
-
-// A quantity member: absent, null or blank gives no value; a number or a decimal text its value;
-// anything else is unreadable.
-struct Quantity {
-  std::optional<double> value;
-  bool unreadable = false;
-};
 
 Quantity read_quantity(const json& raw, const std::string& field) {
   Quantity q;
@@ -80,11 +74,6 @@ void read_text(http::Body& body, const std::string& field, std::optional<std::st
   if (v) v = domain::trim(*v);
   target = v && !v->empty() ? v : std::nullopt;
 }
-
-struct TypeInfo {
-  std::string name;
-  std::string unit;
-};
 
 TypeInfo type_info(Service& service, std::int64_t tenant_id, std::int64_t type_id) {
   auto t = store::ExpenseCategoriesRepository(service.db()).utility_type(tenant_id, type_id);
@@ -173,24 +162,33 @@ void read_period(http::Body& body, std::int64_t& year, std::int64_t& month) {
   month = m.value_or(0);
 }
 
-// The rule inputs of one reading of `m` in the month: its previous index, the next reading's index
-// and the place's history.
 domain::ReadingInput reading_input(Service& service, const store::MeterRow& m, std::int64_t year,
-                                   std::int64_t month) {
+                                   std::int64_t month, const std::optional<Reset>& reset) {
   store::ReadingsRepository readings(service.db());
   domain::ReadingInput in;
   auto before = readings.before(m.id, year, month);
-  in.previous_e3 = before ? *before->index_e3 : m.initial_index_e3;
-  if (auto after = readings.after(m.id, year, month)) in.next_e3 = after->index_e3;
+  in.previous_e3 = reset ? reset->initial_e3 : before ? *before->index_e3 : m.initial_index_e3;
+  // A later reading that restarts the count does not bound this one.
+  if (auto after = readings.after(m.id, year, month); after && !after->is_reset) in.next_e3 = after->index_e3;
   in.history_e3 = readings.place_history(m.tenant_id, m.apartment_id, m.utility_type_id, m.slot, year, month,
                                          kHistoryMonths);
   in.unit = type_info(service, m.tenant_id, m.utility_type_id).unit;
   return in;
 }
 
-// Stores an accepted reading and keeps the next month's consumption in step with it.
+void recompute_next(Service& service, const store::MeterRow& m, std::int64_t year, std::int64_t month) {
+  store::ReadingsRepository readings(service.db());
+  auto next = readings.after(m.id, year, month);
+  if (!next || !next->index_e3) return;
+  std::int64_t start = m.initial_index_e3;
+  if (next->is_reset) start = next->reset_initial_e3.value_or(0);
+  else if (auto before = readings.before(m.id, next->period_year, next->period_month)) start = *before->index_e3;
+  readings.set_consumption(next->id, *next->index_e3 - start);
+}
+
 store::ReadingRow save_reading(Service& service, const http::Caller& caller, const store::MeterRow& m,
-                               std::int64_t year, std::int64_t month, const domain::ReadingVerdict& v) {
+                               std::int64_t year, std::int64_t month, const domain::ReadingVerdict& v,
+                               const std::string& source, const std::optional<Reset>& reset) {
   store::ReadingsRepository readings(service.db());
   store::ReadingRow r;
   r.tenant_id = m.tenant_id;
@@ -199,14 +197,19 @@ store::ReadingRow save_reading(Service& service, const http::Caller& caller, con
   r.period_month = month;
   r.index_e3 = v.index_e3;
   r.consumption_e3 = v.consumption_e3;
-  r.source = "admin";
+  r.source = source;
   r.reading_date = today(service);
-  r.is_anomaly = v.anomaly;
+  // A reset is always worth a second look, so it carries the anomaly mark.
+  r.is_anomaly = v.anomaly || reset.has_value();
   r.created_by = caller.user.id;
   r.created_at = service.clock().now();
+  if (reset) {
+    r.is_reset = true;
+    r.reset_reason = reset->reason;
+    r.reset_initial_e3 = reset->initial_e3;
+  }
   readings.save(r);
-  if (auto next = readings.after(m.id, year, month); next && next->index_e3)
-    readings.set_consumption(next->id, *next->index_e3 - v.index_e3);
+  recompute_next(service, m, year, month);
   return *readings.at(m.id, year, month);
 }
 
@@ -257,7 +260,26 @@ void check_serial_free(Service& service, http::Body& body, const store::MeterRow
     body.fail("serial_number", "Există deja un contor activ cu seria " + *m.serial + " pentru această utilitate.");
 }
 
-}  // namespace
+std::optional<Reset> read_reset(http::Body& body) {
+  if (!body.boolean("reset").value_or(false)) return std::nullopt;
+  Reset reset;
+  std::optional<std::string> reason;
+  read_text(body, "reset_reason", reason);
+  if (!reason || domain::utf8_length(*reason) < 3)
+    body.fail("reset_reason", "La „Contor resetat” scrie motivul (cel puțin 3 caractere).");
+  else if (domain::utf8_length(*reason) > 255)
+    body.fail("reset_reason", "Motivul poate avea cel mult 255 de caractere.");
+  else reset.reason = *reason;
+  auto start = read_quantity(body.raw(), "reset_initial_index");
+  if (start.unreadable || (start.value && *start.value < 0))
+    body.fail("reset_initial_index", "Scrie un index valid (număr, cel puțin 0).");
+  else if (start.value) reset.initial_e3 = *domain::quantity_e3(*start.value);
+  return reset;
+}
+
+}  // namespace meter_rules
+
+using namespace meter_rules;
 
 Reply list_meters(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
@@ -372,16 +394,17 @@ Reply record_meter_reading(Service& service, const Request& req) {
     else if (index.value && consumption.value) body.fail("consumption", "Trimite fie indexul, fie consumul, nu amândouă.");
   }
   const bool confirm = body.boolean("confirm_jump").value_or(false);
+  const auto reset = read_reset(body);
   body.throw_if_errors();
 
-  auto in = reading_input(service, m, year, month);
+  auto in = reading_input(service, m, year, month, reset);
   if (index.value) in.index_e3 = domain::quantity_e3(*index.value);
   else in.consumption_e3 = domain::quantity_e3(*consumption.value);
   in.confirm_jump = confirm;
   const auto verdict = domain::evaluate_reading(in);
   if (verdict.outcome != domain::ReadingVerdict::Outcome::Accepted) return refusal(verdict, verdict.field);
   const bool existed = store::ReadingsRepository(service.db()).at(m.id, year, month).has_value();
-  auto saved = save_reading(service, caller, m, year, month, verdict);
+  auto saved = save_reading(service, caller, m, year, month, verdict, "admin", reset);
   return {existed ? 200 : 201, {{"data", reading_json(saved)}, {"warnings", verdict.warnings}}};
 }
 

@@ -12,5 +12,12 @@ Reply replace_meter(Service&, const Request&);
 Reply deactivate_meter(Service&, const Request&);
 Reply list_meter_readings(Service&, const Request&);
 Reply record_meter_reading(Service&, const Request&);
+// The month's readings grid (meters_grid.cpp).
+Reply meters_grid_summary(Service&, const Request&);
+Reply meters_grid(Service&, const Request&);
+Reply meters_grid_first_missing(Service&, const Request&);
+Reply import_meter_readings(Service&, const Request&);
+Reply update_reading(Service&, const Request&);
+Reply delete_reading(Service&, const Request&);
 
 }  // namespace dv::handlers

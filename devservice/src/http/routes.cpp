@@ -203,6 +203,14 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + R"(/meters/(\d+)/deactivate)", api(svc, h::deactivate_meter));
   s.Get(v1 + R"(/meters/(\d+)/readings)", api(svc, h::list_meter_readings));
   s.Post(v1 + R"(/meters/(\d+)/readings)", api(svc, h::record_meter_reading));
+  // The month's readings grid: column model and counters, rows in pages, the next apartment without
+  // a reading, the batch save, and corrections or deletions of one reading with their reason.
+  s.Get(v1 + "/meters/grid/summary", api(svc, h::meters_grid_summary));
+  s.Get(v1 + "/meters/grid", api(svc, h::meters_grid));
+  s.Get(v1 + "/meters/grid/first-missing", api(svc, h::meters_grid_first_missing));
+  s.Post(v1 + "/meters/readings/import-confirm", api(svc, h::import_meter_readings));
+  s.Put(v1 + R"(/readings/(\d+))", api(svc, h::update_reading));
+  s.Delete(v1 + R"(/readings/(\d+))", api(svc, h::delete_reading));
 
   // Heat cost distribution: configurations, the preview and the monthly calculations.
   s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));

@@ -119,6 +119,36 @@ void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::Uni
     }
     meters.retire(old.id, date_in(working - kReplacedMonthsAgo), "Contor înlocuit", old_index, m.id);
   }
+
+  // The current month is under way: about two apartments in three are read (never the first six,
+  // which keep the month open for trying the grid), and one reading stands out as a jump.
+  const auto fresh = meters.list(q);
+  std::vector<std::int64_t> apartments;
+  for (const auto& m : fresh.rows)
+    if (m.is_active && std::find(apartments.begin(), apartments.end(), m.apartment_id) == apartments.end())
+      apartments.push_back(m.apartment_id);
+  std::sort(apartments.begin(), apartments.end());
+  bool jumped = false;
+  for (const auto& m : fresh.rows) {
+    if (!m.is_active) continue;
+    const auto position = std::find(apartments.begin(), apartments.end(), m.apartment_id) - apartments.begin();
+    if (position < 6 || position % 3 == 2) continue;
+    auto last = readings.at(m.id, year_of(working), month_of(working));
+    if (!last || !last->index_e3) continue;
+    const bool jump = position == 7 && !jumped;
+    jumped = jumped || jump;
+    store::ReadingRow r;
+    r.tenant_id = tenant_id;
+    r.meter_id = m.id;
+    r.period_year = year_of(current);
+    r.period_month = month_of(current);
+    r.consumption_e3 = jump ? last->consumption_e3 * 6 : month_consumption(last->consumption_e3, r.period_month, position);
+    r.index_e3 = *last->index_e3 + r.consumption_e3;
+    r.reading_date = today;
+    r.is_anomaly = jump;
+    r.created_at = now;
+    readings.save(r);
+  }
 }
 
 }  // namespace dv::seed

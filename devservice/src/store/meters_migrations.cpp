@@ -57,4 +57,28 @@ ALTER TABLE meters ADD COLUMN replaced_by_meter_id INTEGER REFERENCES meters(id)
 CREATE INDEX meters_serial ON meters(tenant_id, utility_type_id, serial);
 )SQL";
 
+// A reading may restart the count (a meter reset or replaced in place): its consumption then runs
+// from the stated starting index, not from the month before. Corrections and deletions of readings
+// keep their reason, the values before and after, who made them and when.
+const char* const kReadingCorrectionsMigration = R"SQL(
+ALTER TABLE meter_readings ADD COLUMN is_reset INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE meter_readings ADD COLUMN reset_reason TEXT;
+ALTER TABLE meter_readings ADD COLUMN reset_initial_e3 INTEGER;
+CREATE TABLE meter_reading_journal (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  meter_id INTEGER NOT NULL,
+  reading_id INTEGER NOT NULL,
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL,
+  action TEXT NOT NULL,
+  reason TEXT NOT NULL,
+  index_before_e3 INTEGER,
+  index_after_e3 INTEGER,
+  user_id INTEGER REFERENCES users(id) ON DELETE SET NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX meter_reading_journal_meter ON meter_reading_journal(tenant_id, meter_id);
+)SQL";
+
 }  // namespace dv::store

@@ -5,5 +5,6 @@ namespace dv::store {
 
 extern const char* const kMetersReadingsMigration;
 extern const char* const kMeterRecordsMigration;
+extern const char* const kReadingCorrectionsMigration;
 
 }  // namespace dv::store

@@ -174,6 +174,8 @@ CREATE TABLE invitations (
     kMeterRecordsMigration,
     // Bills, payments and their allocations, accounting months, penalties, staff and payroll.
     kBillsMigration,
+    // Readings that restart a meter's count, and the journal of corrected and deleted readings.
+    kReadingCorrectionsMigration,
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kColumns =
     "SELECT id, tenant_id, meter_id, period_year, period_month, index_e3, consumption_e3, source, reading_date, "
-    "is_anomaly, created_by, created_at FROM meter_readings ";
+    "is_anomaly, created_by, created_at, is_reset, reset_reason, reset_initial_e3 FROM meter_readings ";
 
 ReadingRow read(const Statement& st) {
   ReadingRow r;
@@ -22,6 +22,9 @@ ReadingRow read(const Statement& st) {
   r.is_anomaly = st.integer(9) != 0;
   r.created_by = st.opt_integer(10);
   r.created_at = st.integer(11);
+  r.is_reset = st.integer(12) != 0;
+  r.reset_reason = st.opt_text(13);
+  r.reset_initial_e3 = st.opt_integer(14);
   return r;
 }
 
@@ -35,15 +38,22 @@ std::optional<ReadingRow> one(Statement& st) {
 std::int64_t ReadingsRepository::save(const ReadingRow& row) {
   auto st = m_db.prepare(
       "INSERT INTO meter_readings (tenant_id, meter_id, period_year, period_month, index_e3, consumption_e3, source, "
-      "reading_date, is_anomaly, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+      "reading_date, is_anomaly, created_by, created_at, is_reset, reset_reason, reset_initial_e3) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
       "ON CONFLICT (meter_id, period_year, period_month) DO UPDATE SET index_e3 = excluded.index_e3, "
       "consumption_e3 = excluded.consumption_e3, source = excluded.source, reading_date = excluded.reading_date, "
-      "is_anomaly = excluded.is_anomaly, created_by = excluded.created_by, created_at = excluded.created_at");
+      "is_anomaly = excluded.is_anomaly, created_by = excluded.created_by, created_at = excluded.created_at, "
+      "is_reset = excluded.is_reset, reset_reason = excluded.reset_reason, reset_initial_e3 = excluded.reset_initial_e3");
   st.bind(1, row.tenant_id).bind(2, row.meter_id).bind(3, row.period_year).bind(4, row.period_month);
   st.bind(5, row.index_e3).bind(6, row.consumption_e3).bind(7, row.source).bind(8, row.reading_date);
   st.bind(9, row.is_anomaly).bind(10, row.created_by).bind(11, row.created_at);
+  st.bind(12, row.is_reset).bind(13, row.reset_reason).bind(14, row.reset_initial_e3);
   st.run();
-  return m_db.last_insert_id();
+  // An upsert that updated reports no new row id; the month's row is read back instead.
+  auto back = m_db.prepare("SELECT id FROM meter_readings WHERE meter_id = ? AND period_year = ? AND period_month = ?");
+  back.bind(1, row.meter_id).bind(2, row.period_year).bind(3, row.period_month);
+  back.step();
+  return back.integer(0);
 }
 
 std::optional<ReadingRow> ReadingsRepository::at(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
@@ -139,6 +149,36 @@ std::map<std::int64_t, std::int64_t> ReadingsRepository::consumption(std::int64_
   std::map<std::int64_t, std::int64_t> out;
   while (st.step()) out[st.integer(0)] = st.integer(1);
   return out;
+}
+
+std::optional<ReadingRow> ReadingsRepository::find(std::int64_t tenant_id, std::int64_t id) {
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ?1 AND id = ?2");
+  st.bind(1, tenant_id).bind(2, id);
+  return one(st);
+}
+
+void ReadingsRepository::remove(std::int64_t id) {
+  auto st = m_db.prepare("DELETE FROM meter_readings WHERE id = ?");
+  st.bind(1, id);
+  st.run();
+}
+
+void ReadingsRepository::journal(const ReadingRow& r, const std::string& action, const std::string& reason,
+                                 std::optional<std::int64_t> index_after_e3, std::optional<std::int64_t> user_id,
+                                 std::int64_t at) {
+  auto st = m_db.prepare(
+      "INSERT INTO meter_reading_journal (tenant_id, meter_id, reading_id, period_year, period_month, action, reason, "
+      "index_before_e3, index_after_e3, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  st.bind(1, r.tenant_id).bind(2, r.meter_id).bind(3, r.id).bind(4, r.period_year).bind(5, r.period_month);
+  st.bind(6, action).bind(7, reason).bind(8, r.index_e3).bind(9, index_after_e3).bind(10, user_id).bind(11, at);
+  st.run();
+}
+
+std::int64_t ReadingsRepository::journal_count(std::int64_t tenant_id, std::int64_t meter_id) {
+  auto st = m_db.prepare("SELECT COUNT(*) FROM meter_reading_journal WHERE tenant_id = ? AND meter_id = ?");
+  st.bind(1, tenant_id).bind(2, meter_id);
+  st.step();
+  return st.integer(0);
 }
 
 }  // namespace dv::store

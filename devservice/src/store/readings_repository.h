@@ -24,6 +24,10 @@ struct ReadingRow {
   bool is_anomaly = false;
   std::optional<std::int64_t> created_by;
   std::int64_t created_at = 0;
+  // A reset reading counts its consumption from reset_initial_e3 instead of the month before.
+  bool is_reset = false;
+  std::optional<std::string> reset_reason;
+  std::optional<std::int64_t> reset_initial_e3;
 };
 
 class ReadingsRepository {
@@ -48,6 +52,12 @@ class ReadingsRepository {
                                           std::int64_t utility_type_id, std::int64_t slot, std::int64_t year,
                                           std::int64_t month, std::int64_t months);
   void set_consumption(std::int64_t id, std::int64_t consumption_e3);
+  std::optional<ReadingRow> find(std::int64_t tenant_id, std::int64_t id);
+  void remove(std::int64_t id);
+  // One line of the corrections journal: `action` is "update" or "delete".
+  void journal(const ReadingRow& r, const std::string& action, const std::string& reason,
+               std::optional<std::int64_t> index_after_e3, std::optional<std::int64_t> user_id, std::int64_t at);
+  std::int64_t journal_count(std::int64_t tenant_id, std::int64_t meter_id);
 
   // The month's consumption per apartment (thousandths), summed over the apartment's meters of the type
   // that were read that month. A meter replaced or taken out of use during the month still counts with
