@@ -1,10 +1,18 @@
 #include "app/service.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
-
-#include <sys/socket.h>
 
 #include "domain/tokens.h"
 #include "http/routes.h"
@@ -24,6 +32,70 @@ bool database_is_empty(store::Database& db) {
   st.step();
   return st.integer(0) == 0;
 }
+
+std::string hex_hash(const std::string& text) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016zx", std::hash<std::string>{}(text));
+  return buf;
+}
+
+// Test runs start hundreds of throwaway services on the same demo at the same fixed clock, and
+// seeding (password hashes, a year of months) is most of each start. The first one seeds a database
+// file in the temporary folder and the others copy it. The file's name carries this program's build
+// (path, size and time of its file), the clock, the password and the mail domain, so a rebuilt
+// program never copies an older seed; building it is serialised between processes by a lock file.
+// Answers "" when the file cannot be made, and the caller seeds as usual.
+std::string seeded_demo_file(const Options& o) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  struct stat st {};
+  if (ec || ::stat(exe.c_str(), &st) != 0 || !o.now) return "";
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path dir = tmp && *tmp ? tmp : "/tmp";
+  const std::string prefix = "domusvera-seeded-" + hex_hash(exe.string()) + "-";
+  const std::string build = exe.string() + '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) +
+                            '.' + std::to_string(st.st_mtim.tv_nsec) + '|' + std::to_string(*o.now) + '|' +
+                            o.demo_password + '|' + o.mail_domain;
+  const fs::path file = dir / (prefix + hex_hash(build) + ".sqlite");
+  if (fs::exists(file, ec)) return file.string();
+
+  const std::string lock_name = dir / (prefix + "lock");
+  int fd = ::open(lock_name.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return "";
+  ::flock(fd, LOCK_EX);
+  std::string answer;
+  if (fs::exists(file, ec)) {
+    answer = file.string();
+  } else {
+    const std::string part = file.string() + ".part";
+    auto remove_part = [&] {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((part + suffix).c_str());
+    };
+    remove_part();
+    try {
+      {
+        store::Database db(part);
+        store::migrate(db);
+        seed::seed_demo(db, seed::DemoSettings{o.demo_password, o.mail_domain, *o.now});
+        // One self-contained file, without a write-ahead log beside it, is what gets copied.
+        db.exec("PRAGMA journal_mode = DELETE");
+      }
+      fs::rename(part, file);
+      answer = file.string();
+      // Seeds of this program's earlier builds are of no further use.
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && entry.path() != file && name != prefix + "lock") fs::remove(entry.path(), ec);
+      }
+    } catch (const std::exception&) {
+      remove_part();
+    }
+  }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return answer;
+}
 }  // namespace
 
 Service::Service(Options options) : m_options(std::move(options)), m_db(m_options.db_path), m_clock(m_options.now) {
@@ -34,7 +106,14 @@ Service::Service(Options options) : m_options(std::move(options)), m_db(m_option
 Service::~Service() { stop(); }
 
 void Service::prepare_database(bool fresh) {
-  if (fresh) m_db.reopen_empty();
+  const std::string seeded = m_db.in_memory() && m_options.test_helpers && m_options.seed == "demo"
+                                 ? seeded_demo_file(m_options)
+                                 : std::string();
+  if (!seeded.empty()) {
+    m_db.reopen_empty(seeded);
+  } else if (fresh) {
+    m_db.reopen_empty();
+  }
   store::migrate(m_db);
   // A file database is seeded only when it holds no account yet, so a restart keeps the user's data.
   if (m_options.seed == "demo" && database_is_empty(m_db)) {

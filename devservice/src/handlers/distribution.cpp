@@ -271,21 +271,11 @@ Reply distribution_overview(Service& service, const Request& req) {
   const auto index = *year * 12 + *month - 1;
   const auto today = domain::bucharest_date(service.clock().now());
 
-  store::ProviderInvoicesRepository invoices(service.db());
-  store::DistributionLinesRepository lines_repo(service.db());
-  std::vector<store::ProviderInvoiceRow> rows;
-  std::vector<std::int64_t> ids;
-  for (auto id : lines_repo.month_invoice_ids(tenant, index)) {
-    auto inv = invoices.find(tenant, id);
-    if (!inv || invoice_held(*inv, today)) continue;  // held invoices wait until they are released
-    ids.push_back(id);
-    rows.push_back(std::move(*inv));
-  }
-  std::map<std::int64_t, std::vector<store::DistributionLineRow>> by_invoice;
-  for (auto& l : lines_repo.for_invoices(tenant, ids)) by_invoice[l.provider_invoice_id].push_back(std::move(l));
+  auto covering = month_invoices(service.db(), tenant, index, today);
+  auto& by_invoice = covering.lines;
 
   json data = json::array();
-  for (const auto& inv : rows) {
+  for (const auto& inv : covering.invoices) {
     const auto share = month_share_of(inv, index).value_or(0);
     const auto& own = by_invoice[inv.id];
     domain::Bani on_lines = 0;

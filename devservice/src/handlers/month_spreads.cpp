@@ -19,21 +19,30 @@ bool invoice_held(const store::ProviderInvoiceRow& inv, const std::string& today
   return inv.is_held || (inv.hold_until && *inv.hold_until > today);
 }
 
-void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,
-                   const std::string& today, MonthSpreads& out) {
-  const auto index = year * 12 + month - 1;
+MonthInvoices month_invoices(store::Database& db, std::int64_t tenant_id, std::int64_t month_index,
+                             const std::string& today) {
   store::ProviderInvoicesRepository invoices(db);
   store::DistributionLinesRepository lines_repo(db);
-  store::ExpenseCategoriesRepository columns_repo(db);
+  MonthInvoices out;
   std::vector<std::int64_t> ids;
-  for (auto id : lines_repo.month_invoice_ids(tenant_id, index)) {
+  for (auto id : lines_repo.month_invoice_ids(tenant_id, month_index)) {
     auto inv = invoices.find(tenant_id, id);
-    if (!inv || invoice_held(*inv, today)) continue;
+    if (!inv || invoice_held(*inv, today)) continue;  // held invoices wait until they are released
     ids.push_back(id);
     out.invoices.push_back(std::move(*inv));
   }
-  std::map<std::int64_t, std::vector<store::DistributionLineRow>> by_invoice;
-  for (auto& l : lines_repo.for_invoices(tenant_id, ids)) by_invoice[l.provider_invoice_id].push_back(std::move(l));
+  for (auto& l : lines_repo.for_invoices(tenant_id, ids)) out.lines[l.provider_invoice_id].push_back(std::move(l));
+  return out;
+}
+
+void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,
+                   const std::string& today, MonthSpreads& out) {
+  const auto index = year * 12 + month - 1;
+  store::DistributionLinesRepository lines_repo(db);
+  store::ExpenseCategoriesRepository columns_repo(db);
+  auto found = month_invoices(db, tenant_id, index, today);
+  out.invoices = std::move(found.invoices);
+  auto& by_invoice = found.lines;
   std::map<std::int64_t, std::optional<store::ExpenseCategoryRow>> columns;
   auto column = [&](std::int64_t id) -> const std::optional<store::ExpenseCategoryRow>& {
     auto it = columns.find(id);

@@ -5,6 +5,7 @@
 // Bill generation and its checks read the month from here, so the lists charge what the screen showed.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,15 @@ std::optional<domain::Bani> month_share_of(const store::ProviderInvoiceRow& inv,
 
 // Held by hand, or until a date after `today`: left out of every month until released.
 bool invoice_held(const store::ProviderInvoiceRow& inv, const std::string& today);
+
+// The invoices that cover a month (index = year × 12 + month − 1), held ones left out, each with its own
+// distribution lines (none: the whole share goes to its column). `today` decides which are still held.
+struct MonthInvoices {
+  std::vector<store::ProviderInvoiceRow> invoices;
+  std::map<std::int64_t, std::vector<store::DistributionLineRow>> lines;  // by invoice id
+};
+MonthInvoices month_invoices(store::Database& db, std::int64_t tenant_id, std::int64_t month_index,
+                             const std::string& today);
 
 // `today` decides which invoices are still held.
 void month_spreads(store::Database& db, std::int64_t tenant_id, std::int64_t year, std::int64_t month,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace dv::store {
@@ -167,10 +168,15 @@ void Database::close_all() {
   ++m_generation;
 }
 
-void Database::reopen_empty() {
+void Database::reopen_empty(const std::string& start_from) {
   if (!in_memory()) throw DatabaseError("only a throwaway database can be emptied");
   close_all();
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((m_file + suffix).c_str());
+  if (!start_from.empty()) {
+    std::error_code ec;
+    std::filesystem::copy_file(start_from, m_file, ec);
+    if (ec) throw DatabaseError("cannot copy " + start_from + ": " + ec.message());
+  }
   connection();
 }
 

@@ -68,8 +68,9 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Empties a throwaway database (the test reset). The caller holds exclusive().
-  void reopen_empty();
+  // Empties a throwaway database (the test reset), or starts it over as a copy of the database file
+  // start_from. The caller holds exclusive().
+  void reopen_empty(const std::string& start_from = {});
   bool in_memory() const { return m_path == ":memory:"; }
 
   // These work on the calling thread's own connection, opened on first use.
