@@ -1,0 +1,83 @@
+// The month's readings grid end to end: an administrator types readings with the keyboard (an
+// unreadable value refused, a month change asked first) and saves them; a value retyped over a
+// saved reading goes through the one-meter call; a reading is corrected and then deleted with its
+// reason.
+import { test, expect } from './fixtures';
+
+test.use({ viewport: { width: 1440, height: 900 } });
+
+test('an administrator types readings with the keyboard and saves them', async ({ page, signIn, service }) => {
+  await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=3');
+  await expect(page.getByRole('heading', { name: 'Citiri contoare', level: 1 })).toBeVisible();
+  const grid = page.getByRole('grid', { name: 'Citiri contoare' });
+  await expect(grid.locator('[data-apartment]').first()).toBeVisible();
+
+  // An unreadable value is marked and stops the save.
+  await grid.focus();
+  await page.keyboard.press('Enter');
+  const input = grid.locator('input.mr-input');
+  await expect(input).toBeFocused();
+  await page.keyboard.type('abc');
+  await expect(input).toHaveAttribute('aria-invalid', 'true');
+  await page.keyboard.press('Control+s');
+  await expect(page.getByText('Corectează indexul marcat cu roșu înainte de salvare.')).toBeVisible();
+
+  // Consumption mode: two values, Tab between them, then Enter.
+  await page.keyboard.press('Escape');
+  await page.getByRole('radio', { name: 'Consum' }).click();
+  await grid.focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1,5');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('button', { name: 'Salvează (2)' })).toBeVisible();
+
+  // Changing the month asks first; "no" keeps the month and the values.
+  await page.getByLabel('Luna', { exact: true }).selectOption({ label: 'Aprilie' });
+  await expect(page.getByText('Ai 2 citiri necompletate nesalvate. Schimbarea lunii le pierde. Continui?')).toBeVisible();
+  await page.getByRole('button', { name: 'Renunță' }).last().click();
+  await expect(page.getByLabel('Luna', { exact: true })).toHaveValue('3');
+
+  await page.getByRole('button', { name: 'Salvează (2)' }).click();
+  await expect(page.getByText('2 citiri salvate')).toBeVisible();
+  const session = await service.session('admin');
+  const rows = (await service.api('GET', '/meters/grid?year=2026&month=3&limit=1', { token: session.token, tenant: '1' })).body.data;
+  const consumptions = rows[0].meters.map((m: { consumption?: number }) => m.consumption).filter((c: unknown) => c !== undefined);
+  expect(consumptions.sort()).toEqual([1.5, 2]);
+});
+
+test('a retyped reading is updated alone, then corrected and deleted with a reason', async ({ page, signIn }) => {
+  await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=2');
+  const grid = page.getByRole('grid', { name: 'Citiri contoare' });
+  await expect(grid.locator('[data-apartment]').first()).toBeVisible();
+  await page.getByRole('radio', { name: 'Consum' }).click();
+  await grid.focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('3');
+  const updated = page.waitForRequest((r) => r.method() === 'POST' && /\/meters\/\d+\/readings$/.test(r.url()));
+  await page.keyboard.press('Control+s');
+  await updated;
+  await expect(page.getByText('1 citire salvată')).toBeVisible();
+
+  // The same cell: correct it, then delete it.
+  await grid.locator('[data-apartment]').first().locator('[data-cell="consumption"]').first().click();
+  await page.getByRole('button', { name: 'Corectează / șterge citirea' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Corectează / șterge citirea' });
+  const index = dialog.getByLabel(/Index corectat/);
+  await expect(index).not.toHaveValue('');
+  const value = Number((await index.inputValue()).replace(',', '.'));
+  await index.fill(String(value + 0.5).replace('.', ','));
+  await dialog.getByRole('button', { name: 'Salvează corecția' }).click();
+  await expect(dialog.getByText('Motivul corecției este obligatoriu (cel puțin 3 caractere).')).toBeVisible();
+  await dialog.getByLabel('Motivul corecției / ștergerii').fill('greșeală de tastare');
+  await dialog.getByRole('button', { name: 'Salvează corecția' }).click();
+  await expect(page.getByText('Citirea a fost corectată')).toBeVisible();
+
+  await grid.locator('[data-apartment]').first().locator('[data-cell="consumption"]').first().click();
+  await page.getByRole('button', { name: 'Corectează / șterge citirea' }).click();
+  await dialog.getByLabel('Motivul corecției / ștergerii').fill('citire dublată');
+  await dialog.getByRole('button', { name: 'Șterge citirea' }).click();
+  await expect(page.getByText('Citirea a fost ștearsă')).toBeVisible();
+  await expect(grid.locator('[data-apartment]').first().getByText('lipsă').first()).toBeVisible();
+});
