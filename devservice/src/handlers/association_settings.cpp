@@ -10,6 +10,7 @@
 #include "handlers/config_access.h"
 #include "handlers/config_handlers.h"
 #include "store/association_repository.h"
+#include "store/tenants_repository.h"
 
 namespace dv::handlers {
 
@@ -183,7 +184,10 @@ Reply show_association(Service& service, const Request& req) {
   auto access = http::access_to(service, caller, path_id(req));
   auto profile = store::AssociationRepository(service.db()).find(access.tenant.id);
   if (!profile) throw HttpError(404, "Asociația nu a fost găsită.");
-  return {200, {{"data", association_json(*profile)}}};
+  auto data = association_json(*profile);
+  const bool has_logo = store::TenantsRepository(service.db()).logo(profile->id).has_value();
+  data["logo_url"] = has_logo ? json("/api/v1/tenants/" + std::to_string(profile->id) + "/logo") : json(nullptr);
+  return {200, {{"data", data}}};
 }
 
 Reply update_association(Service& service, const Request& req) {

@@ -176,7 +176,12 @@ Reply bills_page(Service& service, const Request& req, const http::TenantAccess&
   for (const auto& b : rows) {
     auto it = credits.find(b.apartment_id);
     if (it == credits.end()) it = credits.emplace(b.apartment_id, repo.credit(b.apartment_id)).first;
-    data.push_back(bill_json(b, it->second));
+    auto bill = bill_json(b, it->second);
+    // The rows too: the printed lists are built from one read of the month.
+    json lines = json::array();
+    for (const auto& l : repo.lines(b.id)) lines.push_back(line_json(service, access.tenant.id, l));
+    bill["line_items"] = lines;
+    data.push_back(bill);
   }
   return {200, http::page_envelope(data, paging, total)};
 }

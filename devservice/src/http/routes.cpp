@@ -12,6 +12,7 @@
 #include "handlers/heat_handlers.h"
 #include "handlers/dashboard_handlers.h"
 #include "handlers/bills_handlers.h"
+#include "handlers/bill_documents_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/meters_handlers.h"
@@ -316,6 +317,12 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/bills", api(svc, h::list_my_bills));
   s.Get(v1 + R"(/bills/(\d+))", api(svc, h::show_bill));
   s.Get(v1 + R"(/bills/(\d+)/pdf)", page(svc, h::bill_pdf));
+  // The month's official payment-list documents (staff only), and the association's logo they and the
+  // interface's own documents print.
+  s.Get(v1 + "/bills/cheltuieli-pdf", page(svc, h::bills_expenses_pdf));
+  s.Get(v1 + "/bills/centralizator-pdf", page(svc, h::bills_summary_pdf));
+  s.Get(v1 + "/bills/baza-calcul-pdf", page(svc, h::bills_calculation_pdf));
+  s.Get(v1 + R"(/tenants/(\d+)/logo)", page(svc, h::tenant_logo));
   s.Get(v1 + "/readings/progress", api(svc, h::readings_progress));
   s.Get(v1 + "/accounting-periods", api(svc, h::list_accounting_periods));
   s.Get(v1 + "/reports/monthly-info", api(svc, h::monthly_info));

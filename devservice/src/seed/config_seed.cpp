@@ -6,11 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "domain/bill_documents.h"
 #include "domain/clock.h"
 #include "domain/tokens.h"
 #include "store/apartment_parameters_repository.h"
 #include "store/association_repository.h"
 #include "store/members_repository.h"
+#include "store/tenants_repository.h"
 #include "store/users_repository.h"
 
 namespace dv::seed {
@@ -120,6 +122,8 @@ void seed_association_config(store::Database& db, std::int64_t demo_id, std::int
   };
   demo.settings = settings.dump();
   association.update(demo);
+  // The demo's logo, printed on its payment lists; the villa has none.
+  store::TenantsRepository(db).set_logo(demo_id, domain::documents::emblem_png(192, 0x2F5D8A));
 
   auto villa = *association.find(villa_id);
   villa.fiscal_code = "42377180";

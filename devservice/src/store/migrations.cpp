@@ -11,6 +11,7 @@
 #include "store/residents_migrations.h"
 #include "store/dashboard_migrations.h"
 #include "store/bills_migrations.h"
+#include "store/bill_documents_migrations.h"
 
 #include <string>
 #include <vector>
@@ -176,6 +177,8 @@ CREATE TABLE invitations (
     kBillsMigration,
     // Readings that restart a meter's count, and the journal of corrected and deleted readings.
     kReadingCorrectionsMigration,
+    // The association's logo.
+    kTenantLogoMigration,
 };
 
 }  // namespace

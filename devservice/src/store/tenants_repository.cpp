@@ -74,4 +74,32 @@ void TenantsRepository::set_membership(std::int64_t user_id, std::int64_t tenant
   st.run();
 }
 
+// The image is kept as hexadecimal text, which every statement binds and reads as plain text.
+std::optional<std::string> TenantsRepository::logo(std::int64_t tenant_id) {
+  auto st = m_db.prepare("SELECT logo_png FROM tenants WHERE id = ? AND logo_png IS NOT NULL");
+  st.bind(1, tenant_id);
+  if (!st.step()) return std::nullopt;
+  const auto hex = st.text(0);
+  std::string png;
+  png.reserve(hex.size() / 2);
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) png += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
+  return png;
+}
+
+void TenantsRepository::set_logo(std::int64_t tenant_id, const std::string& png) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(png.size() * 2);
+  for (unsigned char c : png) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  auto st = m_db.prepare("UPDATE tenants SET logo_png = ? WHERE id = ?");
+  if (png.empty()) st.bind_null(1);
+  else st.bind(1, hex);
+  st.bind(2, tenant_id);
+  st.run();
+}
+
 }  // namespace dv::store

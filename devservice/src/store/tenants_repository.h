@@ -37,6 +37,9 @@ class TenantsRepository {
   std::optional<std::string> role_of(std::int64_t user_id, std::int64_t tenant_id);
   // Adds the membership or changes its role.
   void set_membership(std::int64_t user_id, std::int64_t tenant_id, const std::string& role, std::int64_t now);
+  // The association's logo (PNG bytes), when it has one; an empty image removes it.
+  std::optional<std::string> logo(std::int64_t tenant_id);
+  void set_logo(std::int64_t tenant_id, const std::string& png);
 
  private:
   Database& m_db;
