@@ -48,7 +48,7 @@ TextRule text_rule(TextKind kind) {
 }
 
 TextKind text_kind_of(const std::string& field) {
-  static const std::array<std::pair<const char*, TextKind>, 16> kinds{{
+  static const std::array<std::pair<const char*, TextKind>, 17> kinds{{
       {"email", TextKind::Email},
       {"password", TextKind::Secret},
       {"current_password", TextKind::Secret},
@@ -62,6 +62,7 @@ TextKind text_kind_of(const std::string& field) {
       {"description", TextKind::Note},
       {"message", TextKind::Note},
       {"reason", TextKind::Note},
+      {"cancelled_reason", TextKind::Note},
       {"content", TextKind::Note},
       {"body", TextKind::Note},
       {"signature", TextKind::Document},

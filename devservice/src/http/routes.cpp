@@ -12,6 +12,7 @@
 #include "handlers/heat_handlers.h"
 #include "handlers/dashboard_handlers.h"
 #include "handlers/bills_handlers.h"
+#include "handlers/receipts_handlers.h"
 #include "handlers/bill_documents_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
@@ -334,6 +335,18 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/penalties/preview/" + token, api(svc, h::preview_penalties_page));
   s.Post(v1 + "/penalties/calculate", api(svc, h::calculate_penalties));
   s.Post(v1 + "/penalties/waive-bulk", api(svc, h::waive_penalties));
+
+  // Receipts: a collection issued at once with its numbered receipts (bills settled, cash or bank book
+  // written), the listing, one receipt and its PDF, the cancellation, the unit's debt by kind, the
+  // series' next numbers and the fund types.
+  s.Get(v1 + R"(/apartments/(\d+)/debt-breakdown)", api(svc, h::apartment_debt_breakdown));
+  s.Get(v1 + "/receipts/next-number", api(svc, h::receipts_next_number));
+  s.Post(v1 + "/receipts", api(svc, h::issue_receipts));
+  s.Get(v1 + "/receipts", api(svc, h::list_receipts));
+  s.Get(v1 + R"(/receipts/(\d+))", api(svc, h::show_receipt));
+  s.Get(v1 + R"(/receipts/(\d+)/pdf)", page(svc, h::receipt_pdf));
+  s.Post(v1 + R"(/receipts/(\d+)/cancel)", api(svc, h::cancel_receipt));
+  s.Get(v1 + "/funds/types", api(svc, h::list_fund_types));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

@@ -2,6 +2,7 @@
 
 #include "domain/dashboard_figures.h"
 #include "handlers/bills_engine.h"
+#include "seed/receipts_seed.h"
 #include "store/billing_month_repository.h"
 #include "store/bills_repository.h"
 
@@ -38,10 +39,14 @@ void seed_bills(store::Database& db, std::int64_t tenant_id, const std::string& 
       for (const auto& [id, bani] : balances)
         if (id == b.apartment_id) balance = bani;
       if (balance > 0 && back <= 2) continue;
-      const auto owed = b.rest();
-      if (owed <= 0) continue;
-      handlers::bills::record_payment(db, tenant_id, b.apartment_id, owed, next.key() + "-15",
-                                      "Chitanța nr. " + std::to_string(receipt++), now);
+      if (b.rest() <= 0) continue;
+      // Paid in cash at the desk (the bank book keeps only its own seeded movements).
+      const auto due = b.money.due();
+      const domain::bills::Kinds rest{due.maintenance - b.paid.maintenance, due.arrears - b.paid.arrears,
+                                      due.penalties - b.paid.penalties, due.rolling - b.paid.rolling,
+                                      due.repair - b.paid.repair};
+      seed_receipt(db, tenant_id, b.apartment_id, rest, receipt, next.key() + "-15",
+                   "cash", now);
     }
   }
   for (const auto& [id, bani] : balances) bills.set_balance(id, bani);

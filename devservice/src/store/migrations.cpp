@@ -11,6 +11,7 @@
 #include "store/residents_migrations.h"
 #include "store/dashboard_migrations.h"
 #include "store/bills_migrations.h"
+#include "store/receipts_migrations.h"
 #include "store/bill_documents_migrations.h"
 
 #include <string>
@@ -179,6 +180,8 @@ CREATE TABLE invitations (
     kReadingCorrectionsMigration,
     // The association's logo.
     kTenantLogoMigration,
+    // Receipts with their items, and the cash book.
+    kReceiptsMigration,
 };
 
 }  // namespace
