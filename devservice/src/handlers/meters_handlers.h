@@ -19,5 +19,9 @@ Reply meters_grid_first_missing(Service&, const Request&);
 Reply import_meter_readings(Service&, const Request&);
 Reply update_reading(Service&, const Request&);
 Reply delete_reading(Service&, const Request&);
+// The residents' reading portal (reading_portal.cpp).
+Reply reading_portal(Service&, const Request&);
+Reply submit_portal_reading(Service&, const Request&);
+Reply withdraw_portal_reading(Service&, const Request&);
 
 }  // namespace dv::handlers

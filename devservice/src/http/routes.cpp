@@ -213,6 +213,10 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/meters/readings/import-confirm", api(svc, h::import_meter_readings));
   s.Put(v1 + R"(/readings/(\d+))", api(svc, h::update_reading));
   s.Delete(v1 + R"(/readings/(\d+))", api(svc, h::delete_reading));
+  // The residents' reading portal: their apartment's meters, sending an index, withdrawing it.
+  s.Get(v1 + "/reading-portal", api(svc, h::reading_portal));
+  s.Post(v1 + "/reading-portal/submissions", api(svc, h::submit_portal_reading));
+  s.Delete(v1 + R"(/reading-portal/submissions/(\d+))", api(svc, h::withdraw_portal_reading));
 
   // Heat cost distribution: configurations, the preview and the monthly calculations.
   s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));

@@ -81,4 +81,28 @@ CREATE TABLE meter_reading_journal (
 CREATE INDEX meter_reading_journal_meter ON meter_reading_journal(tenant_id, meter_id);
 )SQL";
 
+// Indexes sent by residents from the portal: one pending submission per meter and month (a newer one
+// supersedes it), withdrawn by its author while pending. A repeated request with the same
+// client_request_id from the same person is answered with the submission it already made.
+const char* const kReadingSubmissionsMigration = R"SQL(
+CREATE TABLE reading_submissions (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  apartment_id INTEGER NOT NULL REFERENCES apartments(id) ON DELETE CASCADE,
+  meter_id INTEGER NOT NULL REFERENCES meters(id) ON DELETE CASCADE,
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL,
+  index_e3 INTEGER NOT NULL,
+  consumption_e3 INTEGER NOT NULL,
+  status TEXT NOT NULL DEFAULT 'submitted',
+  reset_requested INTEGER NOT NULL DEFAULT 0,
+  reset_reason TEXT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  client_request_id TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  UNIQUE (tenant_id, user_id, client_request_id)
+);
+CREATE INDEX reading_submissions_meter ON reading_submissions(tenant_id, meter_id, period_year, period_month);
+)SQL";
+
 }  // namespace dv::store

@@ -6,5 +6,6 @@ namespace dv::store {
 extern const char* const kMetersReadingsMigration;
 extern const char* const kMeterRecordsMigration;
 extern const char* const kReadingCorrectionsMigration;
+extern const char* const kReadingSubmissionsMigration;
 
 }  // namespace dv::store

@@ -182,6 +182,8 @@ CREATE TABLE invitations (
     kTenantLogoMigration,
     // Receipts with their items, and the cash book.
     kReceiptsMigration,
+    // Residents' submitted indexes from the reading portal.
+    kReadingSubmissionsMigration,
 };
 
 }  // namespace

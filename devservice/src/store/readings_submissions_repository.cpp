@@ -1,0 +1,80 @@
+#include "store/readings_submissions_repository.h"
+
+namespace dv::store {
+
+namespace {
+
+constexpr const char* kColumns =
+    "SELECT id, tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, consumption_e3, status, "
+    "reset_requested, reset_reason, user_id, client_request_id, created_at FROM reading_submissions ";
+
+SubmissionRow read(const Statement& st) {
+  SubmissionRow r;
+  r.id = st.integer(0);
+  r.tenant_id = st.integer(1);
+  r.apartment_id = st.integer(2);
+  r.meter_id = st.integer(3);
+  r.period_year = st.integer(4);
+  r.period_month = st.integer(5);
+  r.index_e3 = st.integer(6);
+  r.consumption_e3 = st.integer(7);
+  r.status = st.text(8);
+  r.reset_requested = st.integer(9) != 0;
+  r.reset_reason = st.opt_text(10);
+  r.user_id = st.integer(11);
+  r.client_request_id = st.text(12);
+  r.created_at = st.integer(13);
+  return r;
+}
+
+}  // namespace
+
+std::optional<SubmissionRow> ReadingSubmissionsRepository::by_request(std::int64_t tenant_id, std::int64_t user_id,
+                                                                      const std::string& request_id) {
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND user_id = ? AND client_request_id = ?");
+  st.bind(1, tenant_id).bind(2, user_id).bind(3, request_id);
+  if (!st.step()) return std::nullopt;
+  return read(st);
+}
+
+std::optional<SubmissionRow> ReadingSubmissionsRepository::find(std::int64_t tenant_id, std::int64_t id) {
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND id = ?");
+  st.bind(1, tenant_id).bind(2, id);
+  if (!st.step()) return std::nullopt;
+  return read(st);
+}
+
+std::int64_t ReadingSubmissionsRepository::submit(const SubmissionRow& row) {
+  auto old = m_db.prepare(
+      "UPDATE reading_submissions SET status = 'superseded' WHERE tenant_id = ? AND meter_id = ? AND period_year = ? "
+      "AND period_month = ? AND status IN ('submitted', 'in_review')");
+  old.bind(1, row.tenant_id).bind(2, row.meter_id).bind(3, row.period_year).bind(4, row.period_month);
+  old.run();
+  auto st = m_db.prepare(
+      "INSERT INTO reading_submissions (tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, "
+      "consumption_e3, status, reset_requested, reset_reason, user_id, client_request_id, created_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  st.bind(1, row.tenant_id).bind(2, row.apartment_id).bind(3, row.meter_id).bind(4, row.period_year);
+  st.bind(5, row.period_month).bind(6, row.index_e3).bind(7, row.consumption_e3).bind(8, row.status);
+  st.bind(9, row.reset_requested).bind(10, row.reset_reason).bind(11, row.user_id).bind(12, row.client_request_id);
+  st.bind(13, row.created_at);
+  st.run();
+  return m_db.last_insert_id();
+}
+
+void ReadingSubmissionsRepository::set_status(std::int64_t id, const std::string& status) {
+  auto st = m_db.prepare("UPDATE reading_submissions SET status = ? WHERE id = ?");
+  st.bind(1, status).bind(2, id);
+  st.run();
+}
+
+std::vector<SubmissionRow> ReadingSubmissionsRepository::of_apartment(std::int64_t tenant_id, std::int64_t apartment_id,
+                                                                     std::int64_t limit) {
+  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND apartment_id = ? ORDER BY id DESC LIMIT ?");
+  st.bind(1, tenant_id).bind(2, apartment_id).bind(3, limit);
+  std::vector<SubmissionRow> out;
+  while (st.step()) out.push_back(read(st));
+  return out;
+}
+
+}  // namespace dv::store
