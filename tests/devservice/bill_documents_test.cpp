@@ -55,6 +55,7 @@ TEST(BillDocumentsDomain, RomanianLettersAndWatermarkOnEveryPage) {
   EXPECT_EQ(domain::to_pdf_text_ro("ăĂșȘțȚşţ").find('?'), std::string::npos);
   EXPECT_NE(domain::to_pdf_text_ro("ș"), domain::to_pdf_text_ro("s"));
   EXPECT_NE(bytes.find("/Count 2"), std::string::npos);
+  EXPECT_NE(bytes.find("/Title <FEFF00500072006F00620103>"), std::string::npos);  // "Probă"
   const auto text = joined(bytes);
   EXPECT_TRUE(has(text, "Fond de reparații — scara Ș, Țară, „ăâî”"));
   size_t marks = 0;

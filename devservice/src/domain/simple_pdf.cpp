@@ -117,7 +117,53 @@ constexpr short kHelveticaBold[95] = {
 
 // Codes left free (or little needed) by Windows-1252 that carry the Romanian letters instead.
 constexpr const char* kDifferences =
-    "[129 /Abreve 141 /abreve 142 /tcommaaccent 143 /Scommaaccent 144 /scommaaccent 157 /Tcommaaccent]";
+    "[129 /Abreve 141 /abreve 142 /uni021B 143 /Scommaaccent 144 /scommaaccent 157 /uni021A]";
+
+// A text string in UTF-16BE with its byte-order mark, so the document information keeps every letter.
+std::string utf16_hex(const std::string& utf8) {
+  std::string out = "<FEFF";
+  char buf[8];
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto cp = next_code_point(utf8, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(0xD800 + (cp >> 10)));
+      out += buf;
+      cp = 0xDC00 + (cp & 0x3FF);
+    }
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(cp));
+    out += buf;
+  }
+  return out + ">";
+}
+
+// The advance widths of codes 32..255 written out, so that a viewer substituting the standard face
+// spaces the added Romanian letters (which the standard metrics do not list) like their base letters.
+std::string widths(bool bold) {
+  const auto& table = bold ? kHelveticaBold : kHelvetica;
+  std::string out = " /FirstChar 32 /LastChar 255 /Widths [";
+  for (int code = 32; code <= 255; ++code) {
+    int w = 556;
+    if (code <= 126) w = table[code - 32];
+    else if (code == 0x81) w = table['A' - 32];
+    else if (code == 0x8D) w = table['a' - 32];
+    else if (code == 0x8F) w = table['S' - 32];
+    else if (code == 0x90) w = table['s' - 32];
+    else if (code == 0x9D) w = table['T' - 32];
+    else if (code == 0x8E) w = table['t' - 32];
+    else if (code == 0x84 || code == 0x93 || code == 0x94) w = bold ? 500 : 333;
+    else if (code == 0x96 || code == 0xA0) w = code == 0xA0 ? 278 : 556;
+    else if (code == 0x97) w = 1000;
+    else if (code == 0x85) w = 1000;
+    else if (code == 0xB7) w = 278;
+    else if ((code >= 0xCC && code <= 0xCF) || (code >= 0xEC && code <= 0xEF)) w = table['i' - 32];
+    else if (code >= 0xC0 && code <= 0xDE) w = table['A' - 32];
+    else if (code >= 0xDF && code <= 0xFF) w = table['a' - 32];
+    out += std::to_string(w) + (code < 255 ? " " : "");
+  }
+  return out + "]";
+}
 
 std::string number(double v) {
   char buf[32];
@@ -222,9 +268,9 @@ std::string PdfPages::render(const std::string& title) const {
                                std::string(kDifferences) + " >>";
   objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
-  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding " + encoding + " >>";
-  objects[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding " + encoding + " >>";
-  objects[4] = "<< /Title (" + escape(to_pdf_text(title)) + ") /Creator (DomusVera) /Producer (DomusVera) >>";
+  objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding " + encoding + widths(false) + " >>";
+  objects[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding " + encoding + widths(true) + " >>";
+  objects[4] = "<< /Title " + utf16_hex(title) + " /Creator (DomusVera) /Producer (DomusVera) >>";
 
   std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   std::vector<size_t> offsets;

@@ -30,8 +30,9 @@ docs::Header header_of(Service& service, std::int64_t tenant_id) {
   if (!profile) return h;
   h.name = profile->name;
   h.fiscal_code = profile->fiscal_code.value_or("");
+  // The street address often names the city and county already; they are added only when it does not.
   for (const auto* part : {&profile->address, &profile->city, &profile->county}) {
-    if (!*part || part->value().empty()) continue;
+    if (!*part || part->value().empty() || h.address.find(part->value()) != std::string::npos) continue;
     h.address += (h.address.empty() ? "" : ", ") + part->value();
   }
   h.iban = profile->iban.value_or("");
