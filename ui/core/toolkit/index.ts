@@ -39,3 +39,6 @@ export type { ToastEntry, ToastTone, ShownToast } from './feedback/toast';
 export const PERMISSION_REFUSED = 'Nu ai dreptul pentru această acțiune (rolul tău nu o permite).';
 
 export * from './data-table';
+
+export { PdfViewer, loadPdfRenderer } from './PdfViewer';
+export type { PdfViewerProps } from './PdfViewer';

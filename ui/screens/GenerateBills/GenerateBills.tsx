@@ -76,6 +76,7 @@ import {
 } from './generateBills.logic';
 import { PayrollPanel, type PayrollState } from './PayrollPanel';
 import { PreviewPanel, type PreviewState } from './PreviewPanel';
+import { BillsPrintDialog } from '../_bills-print';
 import './generateBills.css';
 
 const WORKERS = 4;
@@ -134,6 +135,7 @@ export default function GenerateBills() {
   const [genError, setGenError] = useState<string | null>(null);
   const [confirmRegen, setConfirmRegen] = useState(false);
   const [deleteOpen, setDeleteOpen] = useState(false);
+  const [printOpen, setPrintOpen] = useState(false);
   const [deleteText, setDeleteText] = useState('');
   const [deleting, setDeleting] = useState(false);
   const previewSeq = useRef(0);
@@ -343,6 +345,7 @@ export default function GenerateBills() {
         actions={
           <>
             <Button onClick={() => setAttempt((n) => n + 1)}>Reîncarcă</Button>
+            <Button onClick={() => setPrintOpen(true)}>Tipărire și PDF</Button>
             <Menu
               label="Mai multe"
               align="end"
@@ -463,6 +466,8 @@ export default function GenerateBills() {
           </Button>
         </div>
       </div>
+
+      <BillsPrintDialog open={printOpen} onClose={() => setPrintOpen(false)} year={period.year} month={period.month} count={generated} />
 
       <Dialog
         open={confirmRegen}
