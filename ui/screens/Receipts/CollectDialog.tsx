@@ -2,7 +2,7 @@
 // plan of receipts with their numbers, the checks, the large-amount confirmation, the issue call and
 // the result view with each receipt's PDF.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { errorMessage, searchApartmentOptions, type ApartmentOption } from '../../core/api';
+import { ApiError, errorMessage, searchApartmentOptions, type ApartmentOption } from '../../core/api';
 import { formatMoney, round2, todayIso, toNumber } from '../../core/format';
 import { openBytes, saveBytes } from '../../core/host';
 import {
@@ -34,6 +34,7 @@ import {
   issuedToast,
   lineNumbers,
   needsConfirmation,
+  numberErrorsByLine,
   onlyRollingSeparated,
   pdfFileName,
   plan,
@@ -86,6 +87,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
   const [tried, setTried] = useState(false);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  const [numberErrors, setNumberErrors] = useState<Map<number, string>>(new Map());
   const [confirming, setConfirming] = useState(false);
   const [result, setResult] = useState<Result | null>(null);
   const [proposals, setProposals] = useState<string[]>([]);
@@ -106,7 +108,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
     debtCtrl.current?.abort();
     setQuery(''); setHighlight(0); setApartment(null); setPayer(''); setAllocation(new Map()); setDebts(new Map());
     setBreakdown(null); setDebtLoading(false); setExtra([]); setMethod('cash'); setDate(todayIso()); setTyped({});
-    setDescription('Plată întreținere'); setTried(false); setFailure(null); setConfirming(false); setResult(null);
+    setDescription('Plată întreținere'); setTried(false); setFailure(null); setNumberErrors(new Map()); setConfirming(false); setResult(null);
   };
 
   const matches = useMemo(() => searchApartmentOptions(options, query).slice(0, PICKER_LIMIT), [options, query]);
@@ -176,6 +178,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
     if (!pastThreshold && needsConfirmation(total, breakdown?.confirm_above)) { setConfirming(true); return; }
     setConfirming(false);
     setFailure(null);
+    setNumberErrors(new Map());
     setBusy(true);
     try {
       const answer = await issueReceipts(issueBody(values, entries, lines, numbers));
@@ -185,6 +188,8 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
       onIssued();
     } catch (err) {
       setFailure(errorMessage(err) || 'Chitanța nu a putut fi emisă.');
+      // A number the service refuses (already used, repeated) is shown under its own line.
+      if (err instanceof ApiError) setNumberErrors(numberErrorsByLine(lines, (err.body as { errors?: unknown } | null)?.errors));
     } finally {
       setBusy(false);
     }
@@ -342,12 +347,13 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
                     maxLength={30}
                     placeholder="se alocă automat"
                     aria-label={`Număr chitanță ${l.label}`}
-                    invalid={conflicts.has(i)}
+                    invalid={conflicts.has(i) || numberErrors.has(i)}
                     onChange={(e) => setTyped((t) => ({ ...t, [l.key]: e.target.value }))}
                     width={150}
                   />
                   <span>{l.label}</span>
                   <span className="rc-plan__amount">{formatMoney(l.amount)} lei</span>
+                  {numberErrors.get(i) && <span className="rc-danger rc-plan__error">{numberErrors.get(i)}</span>}
                 </div>
               ))}
               <p className="rc-dim">
@@ -363,7 +369,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
           <Field label="Data">
             <DateField value={date} onChange={setDate} />
           </Field>
-          <Field label="Număr chitanță" hint={lines.length > 1 ? undefined : 'Propus de server'}>
+          <Field label="Număr chitanță" hint={lines.length > 1 ? undefined : 'Propus de server'} error={lines.length > 1 ? undefined : numberErrors.get(0)}>
             {lines.length > 1 ? (
               <Input value="câte unul pe chitanță, mai sus" disabled readOnly />
             ) : (

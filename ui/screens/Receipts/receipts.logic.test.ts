@@ -10,6 +10,7 @@ import {
   issuedToast,
   lineNumbers,
   needsConfirmation,
+  numberErrorsByLine,
   onlyRollingSeparated,
   plan,
   resultDescription,
@@ -147,5 +148,22 @@ describe('listing cards', () => {
     ];
     expect(cards(rows, 41)).toEqual({ count: 2, countHint: '1 anulată', total: 30.3, apartments: 1, apartmentsHint: 'din 41 de apartamente' });
     expect(cards([], 0)).toMatchObject({ countHint: 'în perioada aleasă', apartmentsHint: null });
+  });
+});
+
+describe('numbers refused by the service', () => {
+  it('land under the plan line that carries them', () => {
+    const lines = plan(entryOrder(new Map([['intretinere', 100], ['fond_rulment', 10], ['fond_custom_1', 5]])), 8, lift);
+    const errors = {
+      receipt_number: ['Numărul 7 este deja folosit de o altă chitanță.'],
+      receipt_number_fond: ['Chitanțele trebuie să aibă numere diferite.'],
+      'fund_receipt_numbers.fond_custom_1': ['Numărul 9 este deja folosit de o altă chitanță.'],
+    };
+    expect([...numberErrorsByLine(lines, errors).entries()]).toEqual([
+      [0, 'Numărul 7 este deja folosit de o altă chitanță.'],
+      [1, 'Chitanțele trebuie să aibă numere diferite.'],
+      [2, 'Numărul 9 este deja folosit de o altă chitanță.'],
+    ]);
+    expect(numberErrorsByLine(lines, null).size).toBe(0);
   });
 });

@@ -403,3 +403,25 @@ export function yearChoices(thisYear: number): number[] {
   for (let y = thisYear + 1; y >= thisYear - 6; y -= 1) out.push(y);
   return out;
 }
+
+/**
+ * The service's refusals of numbers, by plan line: `receipt_number` is the main receipt's,
+ * `fund_receipt_numbers.{category}` a fund receipt's, `receipt_number_fond` the first fund receipt's.
+ */
+export function numberErrorsByLine(lines: readonly PlanLine[], errors: unknown): Map<number, string> {
+  const out = new Map<number, string>();
+  if (!errors || typeof errors !== 'object') return out;
+  const first = (key: string): string | null => {
+    const v = (errors as Record<string, unknown>)[key];
+    const text = Array.isArray(v) ? v[0] : v;
+    return typeof text === 'string' && text !== '' ? text : null;
+  };
+  const firstFund = lines.findIndex((l) => l.key !== 'main');
+  lines.forEach((l, i) => {
+    const message = l.key === 'main'
+      ? first('receipt_number')
+      : first(`fund_receipt_numbers.${l.key}`) ?? (i === firstFund ? first('receipt_number_fond') : null);
+    if (message) out.set(i, message);
+  });
+  return out;
+}
