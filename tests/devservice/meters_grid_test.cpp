@@ -103,7 +103,7 @@ TEST_F(MetersGridTest, TheBatchSaveComputesConsumptionItselfSkipsWhatIsReadAndRe
        {// The client's old index and consumption are wrong on purpose: the service ignores them.
         {{"meter_id", a["id"]}, {"new_index", a_old + 2.5}, {"old_index", 0}, {"consumption", 999}},
         {{"meter_id", a["id"]}, {"new_index", a_old + 3}},
-        {{"meter_id", b["id"]}, {"input_consumption", 1.25}, {"old_index", b_old}},
+        {{"meter_id", std::to_string(b["id"].get<std::int64_t>())}, {"input_consumption", 1.25}, {"old_index", b_old}},
         {{"meter_id", c["id"]}, {"new_index", c["old_index"].get<double>() - 1}},
         {{"meter_id", 999999}, {"new_index", 5}},
         {{"meter_id", c["id"]}, {"new_index", "abc"}}}}};

@@ -54,6 +54,7 @@ test('a retyped reading is updated alone, then corrected and deleted with a reas
   await page.getByRole('radio', { name: 'Consum' }).click();
   await grid.focus();
   await page.keyboard.press('Enter');
+  await expect(grid.locator('input.mr-input')).toBeFocused();
   await page.keyboard.type('3');
   const updated = page.waitForRequest((r) => r.method() === 'POST' && /\/meters\/\d+\/readings$/.test(r.url()));
   await page.keyboard.press('Control+s');

@@ -317,11 +317,23 @@ Reply import_meter_readings(Service& service, const Request& req) {
   for (const auto& row : raw["rows"]) {
     ++n;
     auto fail = [&](const std::string& message) { errs.push_back({{"row", n}, {"message", message}}); };
-    if (!row.is_object() || !row.contains("meter_id") || !row["meter_id"].is_number_integer()) {
+    // The meter's id as a number or as its digits in text.
+    std::optional<std::int64_t> meter_id;
+    if (row.is_object() && row.contains("meter_id")) {
+      const auto& id = row["meter_id"];
+      if (id.is_number_integer()) meter_id = id.get<std::int64_t>();
+      else if (id.is_string()) {
+        const auto text = id.get<std::string>();
+        if (!text.empty() && text.size() < 19 &&
+            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+          meter_id = std::stoll(text);
+      }
+    }
+    if (!meter_id) {
       fail("Rândul nu are contorul.");
       continue;
     }
-    auto m = meters.find(access.tenant.id, row["meter_id"].get<std::int64_t>());
+    auto m = meters.find(access.tenant.id, *meter_id);
     if (!m) { fail("Contorul nu a fost găsit."); continue; }
     if (!m->is_active) { fail("Contorul e scos din uz; nu mai primește citiri."); continue; }
     // A meter read meanwhile (by someone else, or twice in the batch) keeps its reading.

@@ -213,14 +213,16 @@ export default function MeterReadings() {
       if (top < el.scrollTop + ROW_H) el.scrollTop = top - ROW_H;
       else if (top + ROW_H > el.scrollTop + el.clientHeight - ROW_H) el.scrollTop = top + 2 * ROW_H - el.clientHeight;
     }
-    requestAnimationFrame(() => {
-      const input = inputRef.current;
-      if (!input) return;
-      input.focus();
-      input.select();
-      input.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    });
+    requestAnimationFrame(() => inputRef.current?.scrollIntoView({ block: 'nearest', inline: 'nearest' }));
   }, [groupsModel, mode, lineOfRow]);
+
+  // The input takes the focus as soon as it is drawn, so keys typed right after a move land in it.
+  useLayoutEffect(() => {
+    const input = inputRef.current;
+    if (!sel || !input) return;
+    input.focus();
+    input.select();
+  }, [sel]);
 
   /** Commits the input into the typed values; false when the text is not a valid value. */
   const commit = useCallback((): boolean => {
