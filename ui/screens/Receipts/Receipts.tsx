@@ -17,6 +17,7 @@ import {
   openOverlayCount,
   Page,
   PageHeader,
+  PERMISSION_REFUSED,
   ResultCount,
   SearchField,
   Select,
@@ -54,6 +55,8 @@ interface ListState {
 }
 
 const CANCEL_ROLES = new Set(['admin', 'president', 'administrator']);
+/** The roles that record collections (the service refuses the others). */
+const COLLECT_ROLES = new Set(['admin', 'president', 'treasurer', 'accountant']);
 
 export default function Receipts() {
   const ctx = useAppContext();
@@ -67,6 +70,7 @@ export default function Receipts() {
   const [collecting, setCollecting] = useState(false);
   const [selected, setSelected] = useState<ReceiptRow | null>(null);
   const canCancel = ctx.user?.is_platform_admin === true || CANCEL_ROLES.has(String(ctx.tenant?.role ?? ''));
+  const canCollect = ctx.user?.is_platform_admin === true || COLLECT_ROLES.has(String(ctx.tenant?.role ?? ''));
 
   // The month's receipts; a newer load aborts the older one.
   useEffect(() => {
@@ -90,13 +94,13 @@ export default function Receipts() {
   // N opens the collection dialog outside text fields and dialogs.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (!isLetterShortcut(e, 'n') || !shortcutAllowed(e) || openOverlayCount() > 0) return;
+      if (!canCollect || !isLetterShortcut(e, 'n') || !shortcutAllowed(e) || openOverlayCount() > 0) return;
       e.preventDefault();
       setCollecting(true);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [canCollect]);
 
   const filters = { apartmentId, search };
   const shown = useMemo(() => filterRows(list.rows, filters), [list.rows, apartmentId, search]);
@@ -134,7 +138,7 @@ export default function Receipts() {
       <EmptyState
         title="Nicio chitanță în această lună"
         description={`Pentru ${periodText.toLowerCase()} nu s-a emis nicio chitanță. Alege altă perioadă sau încasează acum o plată.`}
-        actions={<Button variant="primary" onClick={() => setCollecting(true)}>Încasează plată</Button>}
+        actions={canCollect ? <Button variant="primary" onClick={() => setCollecting(true)}>Încasează plată</Button> : undefined}
       />
     );
   } else if (!list.loading && shown.length === 0) {
@@ -172,7 +176,8 @@ export default function Receipts() {
         subtitle="Chitanțele emise pentru încasările de la locatari. O chitanță în numerar intră automat și în registrul de casă."
         actions={<>
           <Button onClick={reload} disabled={list.loading}>Reîmprospătează</Button>
-          <Button variant="primary" onClick={() => setCollecting(true)} title="Tasta N">Încasează plată</Button>
+          <Button variant="primary" onClick={() => setCollecting(true)} disabled={!canCollect}
+            title={canCollect ? 'Tasta N' : PERMISSION_REFUSED}>Încasează plată</Button>
         </>}
       />
       <FilterBar activeCount={activeFilterCount(filters)} onReset={activeFilterCount(filters) > 0 ? resetFilters : undefined}
