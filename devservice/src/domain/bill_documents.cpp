@@ -406,18 +406,21 @@ std::string expenses_pdf(const Ask& ask) {
       return table.header(y + 16);
     };
     double y = top();
-    const double foot = pdf.height() - kMargin - 30;
+    const double foot = pdf.height() - kMargin - 14;
     for (const auto* b : group) {
       auto r = row_of(*b);
-      if (y + table.row_height() * 1.6 > foot) y = top();
-      bool any_below = std::any_of(r.below.begin(), r.below.end(), [](const std::string& s) { return !s.empty(); });
+      const bool any_below = std::any_of(r.below.begin(), r.below.end(), [](const std::string& s) { return !s.empty(); });
+      if (y + table.row_height() * (any_below ? 1.6 : 1) > foot) y = top();
       y = table.row(y, r.cells, false, any_below ? r.below : std::vector<std::string>{});
     }
-    if (y + table.row_height() * 2 > foot) y = top();
+    // The staircase's total (and on the last page the association's) stay with the last rows when they fit.
+    const double totals = table.row_height() * (g + 1 == groups.size() && groups.size() > 1 ? 2 : 1);
+    if (y + totals > foot) y = top();
     y = table.row(y, sum_row("Total", group).cells, true, {}, 0.94);
     if (g + 1 == groups.size() && groups.size() > 1)
       y = table.row(y, sum_row("Total asociație", bills).cells, true, {}, 0.88);
-    pdf.text(kMargin, y + 16,
+    if (y + 16 < pdf.height() - kMargin)
+      pdf.text(kMargin, y + 12,
              "Suma de plată se achită până la scadență la casieria asociației sau prin virament în contul asociației.",
              7.5, false, PdfAlign::Left, 0.3);
   }
