@@ -43,8 +43,13 @@ TEST_F(ReadingPortalTest, AResidentSendsWithdrawsAndReachesOnlyTheirOwnApartment
   auto again = api("POST", "/reading-portal/submissions", first, resident, "1");
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body["data"]["id"], sent.body["data"]["id"]);
-  auto newer = api("POST", "/reading-portal/submissions",
-                   {{"meter_id", meter["id"]}, {"index_value", "1.234,5"}, {"client_request_id", "r-2"}}, resident, "1");
+  // A jump far above the apartment's usual consumption goes through only once confirmed.
+  json jump = {{"meter_id", meter["id"]}, {"index_value", "1.234,5"}, {"client_request_id", "r-2"}};
+  auto unconfirmed = api("POST", "/reading-portal/submissions", jump, resident, "1");
+  EXPECT_EQ(unconfirmed.status, 422);
+  EXPECT_EQ(unconfirmed.body["code"], "jump_large");
+  jump["confirm_jump"] = true;
+  auto newer = api("POST", "/reading-portal/submissions", jump, resident, "1");
   ASSERT_EQ(newer.status, 201) << newer.body.dump();
   auto history = api("GET", "/reading-portal", nullptr, resident, "1").body["data"]["submissions"];
   ASSERT_EQ(history.size(), 2u);
@@ -70,6 +75,47 @@ TEST_F(ReadingPortalTest, AResidentSendsWithdrawsAndReachesOnlyTheirOwnApartment
   EXPECT_EQ(api("DELETE", path, nullptr, admin, "1").status, 403);
   EXPECT_EQ(api("DELETE", path, nullptr, resident, "1").status, 200);
   EXPECT_EQ(api("DELETE", path, nullptr, resident, "1").status, 422);
+}
+
+// The check while typing answers what the screen shows: the consumption, the blocking problems with
+// the codes that offer the reset or the jump confirmation, and nothing blocking once they are settled.
+TEST_F(ReadingPortalTest, TheAssessmentOffersTheResetAndTheJumpConfirmation) {
+  const auto resident = sign_in("demo.locatar");
+  const auto meter = api("GET", "/reading-portal", nullptr, resident, "1").body["data"]["meters"][0];
+  const double last = meter["last"]["index_value"].get<double>();
+  auto assess = [&](json body) {
+    body["meter_id"] = meter["id"];
+    auto a = api("POST", "/reading-portal/assess", body, resident, "1");
+    EXPECT_EQ(a.status, 200) << a.body.dump();
+    std::set<std::string> codes;
+    for (const auto& p : a.body["problems"])
+      if (p["blocking"].get<bool>()) codes.insert(p["code"].get<std::string>());
+    return std::pair{a.body, codes};
+  };
+  auto [usual, usual_codes] = assess({{"index_value", last + 4}});
+  EXPECT_FALSE(usual["blocking"].get<bool>());
+  EXPECT_NEAR(usual["consumption"].get<double>(), 4, 1e-9);
+
+  struct Case {
+    const char* name;
+    json body;
+    std::set<std::string> blocking;
+    bool needs_jump;
+  };
+  const std::vector<Case> cases = {
+      {"below the last index", {{"index_value", 0.5}}, {"index_lower"}, false},
+      {"a reset without its reason", {{"index_value", 0.5}, {"reset", true}}, {"reset_reason_required"}, false},
+      {"a reset with its reason", {{"index_value", 0.5}, {"reset", true}, {"reset_reason", "Contor înlocuit"}}, {}, false},
+      {"a large jump", {{"index_value", last + 5000}}, {"jump_large"}, true},
+      {"a large jump confirmed", {{"index_value", last + 5000}, {"confirm_jump", true}}, {}, true},
+      {"an unreadable value", {{"index_value", "abc"}}, {"index_invalid"}, false},
+  };
+  for (const auto& c : cases) {
+    auto [answer, codes] = assess(c.body);
+    EXPECT_EQ(codes, c.blocking) << c.name << ": " << answer.dump();
+    EXPECT_EQ(answer["blocking"].get<bool>(), !c.blocking.empty()) << c.name;
+    EXPECT_EQ(answer["needs_jump_confirmation"].get<bool>(), c.needs_jump) << c.name;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ Reply update_reading(Service&, const Request&);
 Reply delete_reading(Service&, const Request&);
 // The residents' reading portal (reading_portal.cpp).
 Reply reading_portal(Service&, const Request&);
+Reply assess_portal_reading(Service&, const Request&);
 Reply submit_portal_reading(Service&, const Request&);
 Reply withdraw_portal_reading(Service&, const Request&);
 

@@ -60,6 +60,20 @@ json submission_json(const store::SubmissionRow& s) {
           {"created_at", s.created_at}};
 }
 
+// The meter a portal body names, when the caller may send readings for it.
+store::MeterRow portal_meter(Service& service, const http::TenantAccess& access, std::int64_t user_id,
+                             std::optional<std::int64_t> meter_id) {
+  auto m = meter_id ? store::MetersRepository(service.db()).find(access.tenant.id, *meter_id) : std::nullopt;
+  if (!m || !m->is_active) throw HttpError(404, "Contorul nu a fost găsit.");
+  if (!may_use(service, access, user_id, m->apartment_id)) throw HttpError(403, config::kRefused);
+  return *m;
+}
+
+std::string index_lower_message(const domain::ReadingInput& in) {
+  return "Indexul e sub ultimul index înregistrat (" + domain::format_quantity(in.previous_e3) + " " + in.unit +
+         "). Dacă s-a schimbat contorul, alege „Contorul a fost resetat sau înlocuit”.";
+}
+
 }  // namespace
 
 Reply reading_portal(Service& service, const Request& req) {
@@ -121,6 +135,63 @@ Reply reading_portal(Service& service, const Request& req) {
              {"submissions", history}}}}};
 }
 
+// Checks a value while the resident types it: the consumption it gives and what stands in its way. A
+// value under the last index asks for the reset choice; a reset without its reason says so; a large
+// jump asks for a confirmation and blocks until it is given.
+Reply assess_portal_reading(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  http::Body body(req);
+  auto meter_id = body.integer("meter_id");
+  auto index = read_quantity(body.raw(), "index_value");
+  const bool wants_reset = body.boolean("reset").value_or(false);
+  const bool confirm_jump = body.boolean("confirm_jump").value_or(false);
+  const auto m = portal_meter(service, access, caller.user.id, meter_id);
+  json problems = json::array();
+  auto problem = [&](const std::string& code, const std::string& message, bool blocking) {
+    problems.push_back({{"code", code}, {"message", message}, {"blocking", blocking}});
+  };
+  if (index.unreadable || !index.value || *index.value < 0) {
+    problem("index_invalid", "Scrie un index valid (număr, cel puțin 0).", true);
+    return {200, {{"consumption", nullptr}, {"problems", problems}, {"blocking", true}, {"needs_jump_confirmation", false}}};
+  }
+  std::optional<Reset> reset;
+  if (wants_reset) {
+    http::Body probe(req);
+    reset = read_reset(probe);
+    if (probe.has_errors()) {
+      problem("reset_reason_required", "Scrie motivul resetării (cel puțin 3 caractere).", true);
+      reset = Reset{};
+    }
+  }
+  const auto now = current_month(service);
+  auto in = reading_input(service, m, now.year, now.month, reset);
+  in.index_e3 = *domain::quantity_e3(*index.value);
+  in.confirm_jump = confirm_jump;
+  const auto v = domain::evaluate_reading(in);
+  bool needs_jump = false;
+  using Outcome = domain::ReadingVerdict::Outcome;
+  if (v.outcome == Outcome::BelowPrevious || v.outcome == Outcome::Negative) {
+    problem("index_lower", index_lower_message(in), true);
+  } else if (v.outcome == Outcome::JumpLarge) {
+    needs_jump = true;
+    problem("jump_large", v.message, true);
+  } else if (v.outcome != Outcome::Accepted) {
+    problem("invalid", v.message, true);
+  } else if (v.anomaly && confirm_jump) {
+    needs_jump = true;  // confirmed: the checkbox stays offered, ticked
+  }
+  for (const auto& w : v.warnings) problem("warning", w, false);
+  bool blocking = false;
+  for (const auto& p : problems) blocking = blocking || p["blocking"].get<bool>();
+  const bool known = v.outcome == Outcome::Accepted || v.outcome == Outcome::JumpLarge;
+  return {200,
+          {{"consumption", known ? json(quantity_json(v.consumption_e3)) : json(nullptr)},
+           {"problems", problems},
+           {"blocking", blocking},
+           {"needs_jump_confirmation", needs_jump}}};
+}
+
 Reply submit_portal_reading(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
@@ -140,21 +211,22 @@ Reply submit_portal_reading(Service& service, const Request& req) {
   if (auto again = submissions.by_request(access.tenant.id, caller.user.id, domain::trim(*request_id)))
     return {200, {{"data", submission_json(*again)}, {"status", again->status}, {"replayed", true}}};
 
-  auto m = meter_id ? store::MetersRepository(service.db()).find(access.tenant.id, *meter_id) : std::nullopt;
-  if (!m || !m->is_active) throw HttpError(404, "Contorul nu a fost găsit.");
-  if (!may_use(service, access, caller.user.id, m->apartment_id)) throw HttpError(403, config::kRefused);
+  const auto m = portal_meter(service, access, caller.user.id, meter_id);
   const auto now = current_month(service);
-  auto in = reading_input(service, *m, now.year, now.month, reset);
+  auto in = reading_input(service, m, now.year, now.month, reset);
   const auto index_e3 = *domain::quantity_e3(*index.value);
   if (index_e3 < in.previous_e3) {
-    const auto message = "Indexul e sub ultimul index înregistrat (" + domain::format_quantity(in.previous_e3) + " " +
-                         in.unit + "). Dacă s-a schimbat contorul, alege „Contorul a fost resetat sau înlocuit”.";
+    const auto message = index_lower_message(in);
     return {422, {{"message", message}, {"code", "index_lower"}, {"errors", {{"index_value", json::array({message})}}}}};
   }
+  in.index_e3 = index_e3;
+  in.confirm_jump = body.boolean("confirm_jump").value_or(false);
+  if (const auto v = domain::evaluate_reading(in); v.outcome == domain::ReadingVerdict::Outcome::JumpLarge)
+    return {422, {{"message", v.message}, {"code", "jump_large"}, {"errors", {{"index_value", json::array({v.message})}}}}};
   store::SubmissionRow s;
   s.tenant_id = access.tenant.id;
-  s.apartment_id = m->apartment_id;
-  s.meter_id = m->id;
+  s.apartment_id = m.apartment_id;
+  s.meter_id = m.id;
   s.period_year = now.year;
   s.period_month = now.month;
   s.index_e3 = index_e3;

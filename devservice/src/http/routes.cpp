@@ -215,6 +215,7 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Delete(v1 + R"(/readings/(\d+))", api(svc, h::delete_reading));
   // The residents' reading portal: their apartment's meters, sending an index, withdrawing it.
   s.Get(v1 + "/reading-portal", api(svc, h::reading_portal));
+  s.Post(v1 + "/reading-portal/assess", api(svc, h::assess_portal_reading));
   s.Post(v1 + "/reading-portal/submissions", api(svc, h::submit_portal_reading));
   s.Delete(v1 + R"(/reading-portal/submissions/(\d+))", api(svc, h::withdraw_portal_reading));
 
