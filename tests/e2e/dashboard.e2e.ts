@@ -31,9 +31,11 @@ test('the administrator sees the service\'s figures, which agree with the regist
   await expect(figure(page, 'Facturat')).toContainText(lei(summary.kpis.billed_this_month));
   await expect(figure(page, 'Datorii furnizori')).toContainText(lei(summary.kpis.supplier_debt));
   await expect(figure(page, 'Sold casă')).toContainText('nu se ține registru de casă');
-  // The checklist says plainly what it cannot verify yet; debts older than 90 days come first.
+  // The checklist reads each step from the service; debts older than 90 days come first.
   await expect(page.getByRole('heading', { name: /Închiderea lunii/ })).toBeVisible();
-  await expect(page.getByText('Nu am putut verifica').first()).toBeVisible();
+  await expect(page.getByText('3 din 7 pași gata')).toBeVisible();
+  await expect(page.getByRole('button', { name: /Indexuri 40 din 40/ })).toBeVisible();
+  await expect(page.getByRole('button', { name: /Liste generate Încă negenerate/ })).toBeVisible();
   await expect(page.getByText('Restanțe mai vechi de 90 de zile')).toBeVisible();
   const debtors = page.locator('section', { has: page.getByRole('heading', { name: 'Top datornici' }) });
   await expect(debtors).toContainText(`${lei(summary.kpis.outstanding_total)} lei`);
