@@ -2,6 +2,8 @@
 // holders of `meters.manage`) with their last index and this month's submission, the sending of an
 // index (idempotent on the author's client_request_id; a newer one supersedes the pending one) and
 // its withdrawal. No submission window is configured, so the portal is open every day of the month.
+#include <map>
+
 #include "app/service.h"
 #include "domain/meters.h"
 #include "domain/validation.h"
@@ -121,7 +123,16 @@ Reply reading_portal(Service& service, const Request& req) {
                         {"last", last},
                         {"submission", current}});
     }
-    for (const auto& s : mine) history.push_back(submission_json(s));
+    // Each history line names its meter's utility and unit.
+    std::map<std::int64_t, json> meter_of;
+    for (const auto& m : meters)
+      meter_of[m["id"].get<std::int64_t>()] = {{"utility", m["utility"]["name"]}, {"unit", m["utility"]["unit"]}};
+    for (const auto& s : mine) {
+      auto line = submission_json(s);
+      auto it = meter_of.find(s.meter_id);
+      line["meter"] = it != meter_of.end() ? it->second : json(nullptr);
+      history.push_back(std::move(line));
+    }
   }
   return {200,
           {{"data",
