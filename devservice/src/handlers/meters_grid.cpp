@@ -174,6 +174,24 @@ http::TenantAccess grid_reader(Service& service, const Request& req) {
   return access;
 }
 
+// The reading a correction or deletion names, with its meter, for a caller holding meters.manage.
+struct ReadingToChange {
+  http::Caller caller;
+  store::ReadingRow reading;
+  store::MeterRow meter;
+};
+
+ReadingToChange reading_to_change(Service& service, const Request& req) {
+  auto caller = http::require_user(service, req);
+  auto access = http::require_tenant(service, req, caller);
+  config::require_permission(access, "meters.manage");
+  auto found = store::ReadingsRepository(service.db()).find(access.tenant.id, config::path_id(req));
+  if (!found) throw HttpError(404, "Citirea nu a fost găsită.");
+  auto m = store::MetersRepository(service.db()).find(access.tenant.id, found->meter_id);
+  if (!m) throw HttpError(404, "Contorul nu a fost găsit.");
+  return {std::move(caller), std::move(*found), std::move(*m)};
+}
+
 }  // namespace
 
 Reply meters_grid_summary(Service& service, const Request& req) {
@@ -363,14 +381,8 @@ Reply import_meter_readings(Service& service, const Request& req) {
 }
 
 Reply update_reading(Service& service, const Request& req) {
-  auto caller = http::require_user(service, req);
-  auto access = http::require_tenant(service, req, caller);
-  config::require_permission(access, "meters.manage");
+  auto [caller, found, m] = reading_to_change(service, req);
   store::ReadingsRepository readings(service.db());
-  auto found = readings.find(access.tenant.id, config::path_id(req));
-  if (!found) throw HttpError(404, "Citirea nu a fost găsită.");
-  auto m = store::MetersRepository(service.db()).find(access.tenant.id, found->meter_id);
-  if (!m) throw HttpError(404, "Contorul nu a fost găsit.");
   http::Body body(req);
   auto index = read_quantity(body.raw(), "index_value");
   if (index.unreadable || !index.value || *index.value < 0)
@@ -382,33 +394,27 @@ Reply update_reading(Service& service, const Request& req) {
   const auto reset = read_reset(body);
   body.throw_if_errors();
 
-  auto in = reading_input(service, *m, found->period_year, found->period_month, reset);
+  auto in = reading_input(service, m, found.period_year, found.period_month, reset);
   in.index_e3 = domain::quantity_e3(*index.value);
   in.confirm_jump = confirm;
   const auto verdict = domain::evaluate_reading(in);
   if (verdict.outcome != domain::ReadingVerdict::Outcome::Accepted) return refusal(verdict, "index_value");
-  readings.journal(*found, "update", domain::trim(*reason), verdict.index_e3, caller.user.id, service.clock().now());
-  auto saved = save_reading(service, caller, *m, found->period_year, found->period_month, verdict, found->source, reset);
+  readings.journal(found, "update", domain::trim(*reason), verdict.index_e3, caller.user.id, service.clock().now());
+  auto saved = save_reading(service, caller, m, found.period_year, found.period_month, verdict, found.source, reset);
   return {200, {{"data", reading_json(saved)}, {"warnings", verdict.warnings}}};
 }
 
 Reply delete_reading(Service& service, const Request& req) {
-  auto caller = http::require_user(service, req);
-  auto access = http::require_tenant(service, req, caller);
-  config::require_permission(access, "meters.manage");
+  auto [caller, found, m] = reading_to_change(service, req);
   store::ReadingsRepository readings(service.db());
-  auto found = readings.find(access.tenant.id, config::path_id(req));
-  if (!found) throw HttpError(404, "Citirea nu a fost găsită.");
-  auto m = store::MetersRepository(service.db()).find(access.tenant.id, found->meter_id);
-  if (!m) throw HttpError(404, "Contorul nu a fost găsit.");
   http::Body body(req);
   std::optional<std::string> reason = body.text("reason");
   if (domain::check_reason(reason))
     body.fail("reason", "Motivul ștergerii este obligatoriu (cel puțin 3 caractere).");
   body.throw_if_errors();
-  readings.journal(*found, "delete", domain::trim(*reason), std::nullopt, caller.user.id, service.clock().now());
-  readings.remove(found->id);
-  recompute_next(service, *m, found->period_year, found->period_month);
+  readings.journal(found, "delete", domain::trim(*reason), std::nullopt, caller.user.id, service.clock().now());
+  readings.remove(found.id);
+  recompute_next(service, m, found.period_year, found.period_month);
   return {200, {{"message", "Citirea a fost ștearsă."}}};
 }
 
