@@ -217,5 +217,32 @@ TEST_F(ReceiptsServiceTest, NextNumbersSkipUsedOnesAndAdvanceAfterIssue) {
   EXPECT_EQ(get("/receipts/next-number?count=8")["numbers"][0], first[1]);
 }
 
+// The demo's register, account sheets and lists tell one story: a unit's balance is what its open
+// lists leave unpaid, kind by kind, or the advance it paid when nothing is owed.
+TEST_F(ReceiptsServiceTest, EveryDemoBalanceIsWhatItsOpenListsLeaveUnpaid) {
+  const auto admin = sign_in("demo.admin");
+  const auto units = api("GET", "/apartments?per_page=500", nullptr, admin, "1").body["data"];
+  ASSERT_GT(units.size(), 30u);
+  int debtors = 0;
+  for (const auto& u : units) {
+    const auto id = u["id"].dump();
+    auto d = api("GET", "/apartments/" + id + "/debt-breakdown", nullptr, admin, "1").body;
+    if (d.contains("data")) d = d["data"];
+    double owed = 0;
+    for (const char* kind : {"intretinere", "restante", "penalitati", "fond_rulment", "fond_reparatii"})
+      owed += d[kind].get<double>();
+    const double total = d["total"].get<double>();
+    EXPECT_NEAR(total, u["balance"].get<double>(), 0.001) << "unit " << id;
+    if (owed > 0.005) {
+      ++debtors;
+      EXPECT_NEAR(total, owed, 0.001) << "unit " << id;
+    } else {
+      EXPECT_LE(total, 0.0) << "unit " << id;
+    }
+    EXPECT_FALSE(d["invariant_broken"].get<bool>()) << "unit " << id;
+  }
+  EXPECT_GE(debtors, 5);
+}
+
 }  // namespace
 }  // namespace dv::test

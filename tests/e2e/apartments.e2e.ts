@@ -95,8 +95,8 @@ test('from 700 to 880 px the number, owner, balance and totals stay in view', as
     await expect.poll(() => grid.evaluate((el) => el.scrollWidth - el.clientWidth)).toBeLessThanOrEqual(0);
     await expect(grid).toBeInViewport({ ratio: 1 });
     for (const name of [/Număr/, /Proprietar/, /Sold lei/]) await expect(grid.getByRole('columnheader', { name })).toBeVisible();
-    await expect(rowOf(page, '3').getByRole('gridcell').last()).toHaveText('76,95');
-    await expect(grid.locator('.apt-foot [role="gridcell"]').last()).toHaveText('2.917,60');
+    await expect(rowOf(page, '3').getByRole('gridcell').last()).toHaveText('742,33');
+    await expect(grid.locator('.apt-foot [role="gridcell"]').last()).toHaveText('10.585,33');
   }
 });
 

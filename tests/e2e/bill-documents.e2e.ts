@@ -44,8 +44,9 @@ test('official documents are previewed, downloaded and explained for a month wit
 
   // The working month has no lists: only the explanation, and the way back.
   await dialog.getByRole('button', { name: 'Închide' }).click();
+  // A full reload starts the application again, which takes a while on a busy machine.
   await page.goto('/admin/generate-bills?year=2026&month=2');
-  await expect(page.getByText('Nicio listă generată')).toBeVisible();
+  await expect(page.getByText('Nicio listă generată')).toBeVisible({ timeout: 20_000 });
   await page.getByRole('button', { name: 'Tipărire și PDF' }).click();
   const empty = page.getByRole('dialog', { name: 'Tipărire și PDF' });
   await expect(empty.getByText('Nu există liste generate')).toBeVisible();

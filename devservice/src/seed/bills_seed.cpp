@@ -1,5 +1,7 @@
 #include "seed/bills_seed.h"
 
+#include <map>
+
 #include "domain/dashboard_figures.h"
 #include "handlers/bills_engine.h"
 #include "seed/receipts_seed.h"
@@ -13,13 +15,16 @@ void seed_bills(store::Database& db, std::int64_t tenant_id, const std::string& 
   store::BillsRepository bills(db);
   store::BillingMonthRepository months(db);
   const auto working = Month::of_date(today).plus(-1);
-  // The register's balances are the demo's; the lists and receipts below tell how they came about on
-  // the account sheets, so the balances are put back once the sheets are written.
-  const auto balances = bills.balances(tenant_id);
+  // The register's debtors stay the debtors: they stop paying two months before the working month, so
+  // their debt is past the due date and the grace days; every third of them stopped paying four months
+  // before, so part of its debt is older than 90 days.
+  std::map<std::int64_t, int> last_paid_back;  // unit → the latest month (counted back) it still pays
+  int debtors = 0;
+  for (const auto& [id, bani] : bills.balances(tenant_id))
+    if (bani > 0) last_paid_back[id] = ++debtors % 3 == 2 ? 5 : 3;
 
   // The four months before the working month: their hand-made charges and the receipts that paid
-  // them give way to generated lists and recorded payments. Units in debt stop paying two months
-  // before the working month, so their debt is past the due date and the grace days.
+  // them give way to generated lists and recorded payments.
   int receipt = 2400;
   for (int back = 4; back >= 1; --back) {
     const auto m = working.plus(-back);
@@ -35,10 +40,7 @@ void seed_bills(store::Database& db, std::int64_t tenant_id, const std::string& 
     ask.notify = false;
     handlers::bills::generate(db, ask);
     for (const auto& b : bills.period(tenant_id, m.year, m.month, today)) {
-      std::int64_t balance = 0;
-      for (const auto& [id, bani] : balances)
-        if (id == b.apartment_id) balance = bani;
-      if (balance > 0 && back <= 2) continue;
+      if (auto it = last_paid_back.find(b.apartment_id); it != last_paid_back.end() && back < it->second) continue;
       if (b.rest() <= 0) continue;
       // Paid in cash at the desk (the bank book keeps only its own seeded movements).
       const auto due = b.money.due();
@@ -49,7 +51,13 @@ void seed_bills(store::Database& db, std::int64_t tenant_id, const std::string& 
                    "cash", now);
     }
   }
-  for (const auto& [id, bani] : balances) bills.set_balance(id, bani);
+  // The working month is left to generate: its hand-made charge and the receipts of the month after
+  // that paid it go too, so generating it charges the month once. Each balance is then what its sheet
+  // adds up to, which is what its open lists leave unpaid (less any advance).
+  const auto after = working.plus(1);
+  bills.drop_hand_made(tenant_id, working.first_day(), working.last_day(), true);
+  bills.drop_hand_made(tenant_id, after.first_day(), after.last_day(), false);
+  bills.balances_from_sheets(tenant_id);
   // The two oldest generated months are closed in accounting.
   for (int back = 4; back >= 3; --back) {
     const auto m = working.plus(-back);

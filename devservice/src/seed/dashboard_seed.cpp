@@ -13,20 +13,19 @@ void seed_dashboard_history(store::Database& db, std::int64_t tenant_id, const s
   struct Sheet {
     std::string first_date;
     std::int64_t monthly = 0;
-    std::int64_t balance = 0;
   };
   std::map<std::int64_t, Sheet> sheets;
   {
     auto st = db.prepare(
-        "SELECT a.id, a.balance_bani, (SELECT l.entry_date || '|' || l.debit_bani FROM apartment_ledger l "
+        "SELECT a.id, (SELECT l.entry_date || '|' || l.debit_bani FROM apartment_ledger l "
         "WHERE l.apartment_id = a.id AND l.debit_bani > 0 ORDER BY l.entry_date, l.id LIMIT 1) "
         "FROM apartments a WHERE a.tenant_id = ? AND a.is_active = 1 ORDER BY a.id");
     st.bind(1, tenant_id);
     while (st.step()) {
-      if (st.is_null(2)) continue;
-      const auto first = st.text(2);
+      if (st.is_null(1)) continue;
+      const auto first = st.text(1);
       const auto bar = first.find('|');
-      sheets[st.integer(0)] = {first.substr(0, bar), std::stoll(first.substr(bar + 1)), st.integer(1)};
+      sheets[st.integer(0)] = {first.substr(0, bar), std::stoll(first.substr(bar + 1))};
     }
   }
   store::ApartmentsWriteRepository ledger(db);
@@ -42,17 +41,6 @@ void seed_dashboard_history(store::Database& db, std::int64_t tenant_id, const s
       ledger.add_ledger_entry(tenant_id, id, {0, m.last_day(), "Întreținere " + m.label(), sheet.monthly, 0});
       ledger.add_ledger_entry(tenant_id, id, {0, pay, "Chitanța nr. " + std::to_string(receipt++), 0, sheet.monthly});
     }
-  }
-  // Three debtors have had neither a list nor a payment for the last three months (their apartments are
-  // empty and left out of the lists), so everything they owe is older than 90 days. Only entries go:
-  // the balances, which the register shows, stay as they are.
-  int debtors = 0;
-  const auto quiet_since = now.plus(-3).first_day();
-  for (const auto& [id, sheet] : sheets) {
-    if (sheet.balance <= 0 || ++debtors % 3 != 2) continue;
-    auto st = db.prepare("DELETE FROM apartment_ledger WHERE apartment_id = ? AND entry_date >= ?");
-    st.bind(1, id).bind(2, quiet_since);
-    st.run();
   }
 }
 

@@ -329,6 +329,14 @@ std::vector<std::pair<std::int64_t, std::int64_t>> BillsRepository::balances(std
   return out;
 }
 
+void BillsRepository::balances_from_sheets(std::int64_t tenant_id) {
+  auto st = m_db.prepare(
+      "UPDATE apartments SET balance_bani = (SELECT COALESCE(SUM(l.debit_bani - l.credit_bani), 0) "
+      "FROM apartment_ledger l WHERE l.apartment_id = apartments.id) WHERE tenant_id = ?");
+  st.bind(1, tenant_id);
+  st.run();
+}
+
 void BillsRepository::set_balance(std::int64_t apartment_id, std::int64_t bani) {
   auto st = m_db.prepare("UPDATE apartments SET balance_bani = ? WHERE id = ?");
   st.bind(1, bani).bind(2, apartment_id);

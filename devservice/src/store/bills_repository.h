@@ -115,6 +115,8 @@ class BillsRepository {
   void drop_hand_made(std::int64_t tenant_id, const std::string& from, const std::string& to, bool charges);
   std::vector<std::pair<std::int64_t, std::int64_t>> balances(std::int64_t tenant_id);  // apartment → bani
   void set_balance(std::int64_t apartment_id, std::int64_t bani);
+  // Every unit's balance set to what its account sheet adds up to (charges less credits).
+  void balances_from_sheets(std::int64_t tenant_id);
 
   void ledger_charge(std::int64_t tenant_id, std::int64_t apartment_id, std::int64_t bill_id, const std::string& date,
                      const std::string& description, std::int64_t bani);
