@@ -97,9 +97,12 @@ export async function loadFonts(doc: PDFDocument, family: FontFamily = 'inter'):
   const files = FONT_FILES[family] ?? FONT_FILES.inter;
   const [regularBytes, boldBytes] = await Promise.all([fetchFontBytes(files.regular), fetchFontBytes(files.bold)]);
   doc.registerFontkit(kit.fontkit as Parameters<PDFDocument['registerFontkit']>[0]);
+  // Contextual alternates are off: Inter swaps the colon between figures for a raised glyph that
+  // has no character of its own, and the text copied or searched in the PDF would lose its colons.
+  const features = { calt: false };
   const [regular, bold] = await Promise.all([
-    doc.embedFont(regularBytes, { subset: false }),
-    doc.embedFont(boldBytes, { subset: false }),
+    doc.embedFont(regularBytes, { subset: false, features }),
+    doc.embedFont(boldBytes, { subset: false, features }),
   ]);
   return { regular, bold };
 }
