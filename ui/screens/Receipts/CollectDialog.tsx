@@ -24,6 +24,7 @@ import {
   BASE_CATEGORIES,
   allocate,
   allocationTotal,
+  blocksIssue,
   categoryLabel,
   conflictingLines,
   countNotice,
@@ -43,6 +44,7 @@ import {
   submitLabel,
   summaryLine,
   thresholdOf,
+  TOTAL_FIELD,
   type FundType,
   type IssuedSummary,
   type Method,
@@ -85,6 +87,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
   const [typed, setTyped] = useState<Record<string, string>>({});
   const [description, setDescription] = useState('Plată întreținere');
   const [tried, setTried] = useState(false);
+  const [unreadable, setUnreadable] = useState<ReadonlySet<string>>(new Set());
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const [numberErrors, setNumberErrors] = useState<Map<number, string>>(new Map());
@@ -108,7 +111,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
     debtCtrl.current?.abort();
     setQuery(''); setHighlight(0); setApartment(null); setPayer(''); setAllocation(new Map()); setDebts(new Map());
     setBreakdown(null); setDebtLoading(false); setExtra([]); setMethod('cash'); setDate(todayIso()); setTyped({});
-    setDescription('Plată întreținere'); setTried(false); setFailure(null); setNumberErrors(new Map()); setConfirming(false); setResult(null);
+    setDescription('Plată întreținere'); setTried(false); setUnreadable(new Set()); setFailure(null); setNumberErrors(new Map()); setConfirming(false); setResult(null);
   };
 
   const matches = useMemo(() => searchApartmentOptions(options, query).slice(0, PICKER_LIMIT), [options, query]);
@@ -155,7 +158,17 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
   const numbers = lineNumbers(lines, typed, proposals);
   const conflicts = conflictingLines(numbers);
   const values = { apartmentId: apartment?.id ?? null, payer, date, description, method };
-  const errors = tried ? fieldErrors(values, total) : {};
+  // An unreadable amount is shown at once, under its own field; the other checks wait for a first try.
+  const checks = fieldErrors(values, total, unreadable);
+  const errors = tried ? checks : { total: unreadable.has(TOTAL_FIELD) ? checks.total : undefined, categories: checks.categories };
+  const markUnreadable = (key: string, bad: boolean) =>
+    setUnreadable((u) => {
+      if (u.has(key) === bad) return u;
+      const next = new Set(u);
+      if (bad) next.add(key);
+      else next.delete(key);
+      return next;
+    });
   const fundRows = funds.filter((f) => extra.includes(`fond_${f.key}`) || present(allocation.get(`fond_${f.key}`)));
   const addable = funds.filter((f) => !fundRows.includes(f));
   const categories = [...BASE_CATEGORIES, ...fundRows.map((f) => `fond_${f.key}`), 'alte'];
@@ -172,8 +185,7 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
   const submit = async (pastThreshold = false) => {
     if (busy || result) return;
     setTried(true);
-    const e = fieldErrors(values, total);
-    if (e.payer || e.total || e.description) return;
+    if (blocksIssue(fieldErrors(values, total, unreadable))) return;
     if (conflicts.size > 0) { setFailure('Chitanțele trebuie să aibă numere diferite.'); return; }
     if (!pastThreshold && needsConfirmation(total, breakdown?.confirm_above)) { setConfirming(true); return; }
     setConfirming(false);
@@ -313,7 +325,12 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
             <Input value={payer} maxLength={255} onChange={(e) => setPayer(e.target.value)} />
           </Field>
           <Field label="Total încasat" hint="Scrie o sumă și se repartizează singură" error={errors.total}>
-            <MoneyField value={total > 0 ? total : null} onChange={(v) => setAllocation(allocate(v, debts))} aria-label="Total încasat" />
+            <MoneyField
+              value={total > 0 ? total : null}
+              onChange={(v) => setAllocation(allocate(v, debts))}
+              onValidityChange={(bad) => markUnreadable(TOTAL_FIELD, bad)}
+              aria-label="Total încasat"
+            />
           </Field>
           <fieldset className="rc-form__wide rc-what">
             <legend>Ce încasezi</legend>
@@ -323,7 +340,14 @@ export function CollectDialog({ open, options, funds, onClose, onIssued }: Props
                   {categoryLabel(c, funds)}
                   {present(debts.get(c)) && <small className="rc-dim">datorat {formatMoney(debts.get(c))}</small>}
                 </span>
-                <MoneyField value={allocation.get(c) ?? null} onChange={(v) => setCategory(c, v)} aria-label={categoryLabel(c, funds)} width={150} />
+                <MoneyField
+                  value={allocation.get(c) ?? null}
+                  onChange={(v) => setCategory(c, v)}
+                  onValidityChange={(bad) => markUnreadable(c, bad)}
+                  aria-label={categoryLabel(c, funds)}
+                  width={150}
+                />
+                {errors.categories?.[c] && <span className="rc-danger rc-what__error" role="alert">{errors.categories[c]}</span>}
               </div>
             ))}
             {addable.length > 0 && (

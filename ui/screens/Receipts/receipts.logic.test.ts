@@ -1,11 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import {
   allocate,
+  blocksIssue,
   cards,
   conflictingLines,
   countNotice,
   debtLine,
   entryOrder,
+  fieldErrors,
   issueBody,
   issuedToast,
   lineNumbers,
@@ -83,6 +85,27 @@ describe('numbers', () => {
   it('marks the lines that repeat a number', () => {
     expect([...conflictingLines(['5', ' 5 ', '6', ''])]).toEqual([0, 1]);
     expect(conflictingLines(['', '']).size).toBe(0);
+  });
+});
+
+describe('form checks', () => {
+  const ok: FormValues = { apartmentId: '4', payer: 'Ion Pop', date: '2026-03-16', description: 'Plată întreținere', method: 'cash' };
+  it.each([
+    ['a readable total', 120, [], {}],
+    ['an unreadable total: its own message, not the minimum, even with an old amount kept', 120, ['total'], { total: 'Suma nu poate fi citită. Scrie-o ca 1.250,50 sau 1250,50.' }],
+    ['an unreadable category amount: under that row', 120, ['restante'], { categories: { restante: 'Suma nu poate fi citită. Scrie-o ca 1.250,50 sau 1250,50.' } }],
+    ['nothing to collect', 0.004, [], { total: 'Suma trebuie să fie cel puțin 0,01 lei.' }],
+  ] as const)('%s', (_name, total, bad, expected) => {
+    const e = fieldErrors(ok, total, new Set(bad));
+    expect(e).toEqual(expected);
+    expect(blocksIssue(e)).toBe(Object.keys(expected).length > 0);
+  });
+
+  it('names every missing text', () => {
+    expect(fieldErrors({ ...ok, payer: ' ', description: '' }, 10)).toEqual({
+      payer: 'Scrie numele plătitorului.',
+      description: 'Scrie o explicație pentru chitanță.',
+    });
   });
 });
 

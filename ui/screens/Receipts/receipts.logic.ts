@@ -303,14 +303,35 @@ export interface FieldErrors {
   payer?: string;
   total?: string;
   description?: string;
+  /** Category → message, for amounts typed in "Ce încasezi" that cannot be read. */
+  categories?: Record<string, string>;
 }
 
-export function fieldErrors(v: FormValues, total: number): FieldErrors {
+/** The key of the "Total încasat" field among the amount fields that may hold unreadable text. */
+export const TOTAL_FIELD = 'total';
+
+export const UNREADABLE_AMOUNT = 'Suma nu poate fi citită. Scrie-o ca 1.250,50 sau 1250,50.';
+
+/**
+ * The form's checks. `unreadable` names the amount fields whose typed text cannot be read as an
+ * amount ("total" or a category): the field keeps the text and the amount it last held does not
+ * count, so nothing is issued for a number the user did not mean.
+ */
+export function fieldErrors(v: FormValues, total: number, unreadable: ReadonlySet<string> = new Set()): FieldErrors {
   const e: FieldErrors = {};
   if (!v.payer.trim()) e.payer = 'Scrie numele plătitorului.';
-  if (!(Math.round(total * 100) >= 1)) e.total = 'Suma trebuie să fie cel puțin 0,01 lei.';
+  if (unreadable.has(TOTAL_FIELD)) e.total = UNREADABLE_AMOUNT;
+  else if (!(Math.round(total * 100) >= 1)) e.total = 'Suma trebuie să fie cel puțin 0,01 lei.';
   if (!v.description.trim()) e.description = 'Scrie o explicație pentru chitanță.';
+  const categories: Record<string, string> = {};
+  for (const key of unreadable) if (key !== TOTAL_FIELD) categories[key] = UNREADABLE_AMOUNT;
+  if (Object.keys(categories).length > 0) e.categories = categories;
   return e;
+}
+
+/** Whether the form may be sent: no field error at all. */
+export function blocksIssue(e: FieldErrors): boolean {
+  return Boolean(e.payer || e.total || e.description || e.categories);
 }
 
 /** The body of POST /receipts. */

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { formatPeriod } from '../../core/format';
 import { Button, Dialog, EmptyState, Tabs } from '../../core/toolkit';
 import { OfficialTab } from './OfficialTab';
+import { SlipsTab } from './SlipsTab';
 import './billsPrint.css';
 
 export interface BillsPrintDialogProps {
@@ -71,14 +72,7 @@ export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPri
                 />
               </div>
             )}
-            {tab === 'slips' && (
-              <div className="bp-none">
-                <EmptyState
-                  title="Fluturașii nu sunt disponibili încă"
-                  description="Fluturașii pe apartament se vor tipări de aici. Până atunci folosește documentele oficiale."
-                />
-              </div>
-            )}
+            {tab === 'slips' && <SlipsTab year={year} month={month} />}
           </div>
         </div>
       )}
