@@ -407,8 +407,19 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
     tableHeader();
   };
 
+  // The vertical lines of a run of body rows are drawn once, top to bottom, when the run ends
+  // (a page break, a band or a total row): one line per column instead of one per cell.
+  let runTop: number | null = null;
+  const closeRun = () => {
+    if (runTop !== null && runTop > y) verticals(runTop, runTop - y);
+    runTop = null;
+  };
+
   const ensure = (h: number) => {
-    if (y - h < bottom) startPage(false, null);
+    if (y - h < bottom) {
+      closeRun();
+      startPage(false, null);
+    }
   };
 
   const baselineIn = (top: number, size: number) => top - F / 2 - size * 0.34;
@@ -438,12 +449,13 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
       text(value, font, f, xs[i] + pad, baselineIn(top, f), INK, align, box);
     });
     if (o.grid !== 'none') hline(margin, top - F, cw, 0.35, RULES);
-    verticals(top, F);
+    if (runTop === null) runTop = top;
     y = top - F;
     rowsDrawn += 1;
   };
 
   const totalRow = (label: string, rows: readonly BillRecord[], amount: number) => {
+    closeRun();
     ensure(F);
     const top = y;
     if (fills) fill(margin, top, cw, F, tint(accent, amount));
@@ -549,6 +561,7 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
     }
     const rowCells = group.records.map((r) => columns.map((c) => cellText(c, r, o)));
     group.records.forEach((_, i) => drawRow(i, (k) => rowCells[i][k]));
+    closeRun();
     if (grouped && o.groupSubtotals && group.title) totalRow(`Total ${group.title.toLocaleLowerCase('ro')}`, group.records, 0.12);
     if (groupHeaders) signatures();
   });
