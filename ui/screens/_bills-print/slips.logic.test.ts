@@ -116,6 +116,11 @@ describe('classic slip', () => {
     expect(slipAmount(lines[3].amount)).toBe('-40,00');
   });
 
+  it('prints a fund once when the lists carry it as a column of its own', () => {
+    const lines = amountLines({ cats: { Apă: 10, 'Fond de reparații': 5 }, repairFund: 5, rollingFund: 2, carried: 0, penalties: 0 }, ['Apă', 'Fond de reparații']);
+    expect(lines.map((l) => l.label)).toEqual(['Apă', 'Fond de reparații', 'Fond de rulment']);
+  });
+
   it('on a half page draws only the lines that fit and counts the rest', () => {
     const lines = amountLines({ cats: many, repairFund: 1, rollingFund: 1, carried: 0, penalties: 0 }, categories);
     expect(lines).toHaveLength(26);

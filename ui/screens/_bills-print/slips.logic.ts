@@ -1,7 +1,7 @@
 // The payment slips' pure rules: which apartments get a slip and in what order, the text cleaning and
 // amount writing every slip uses, the classic slip's geometry and the lines that fit on it, the
 // individual statement's rows, and the texts of the tab. No drawing here: the PDF writer reads these.
-import { countWithDe, formatDate, formatDateLong, monthName, pluralRo } from '../../core/format';
+import { countWithDe, foldText, formatDate, formatDateLong, monthName, pluralRo } from '../../core/format';
 import type { BillRecord } from './billsDataset';
 
 export type SlipSort = 'apartment' | 'owner' | 'total' | 'remaining';
@@ -204,7 +204,9 @@ export function amountLines(record: AmountSource, categories: readonly string[])
     { label: 'Restanță (din lunile anterioare)', amount: record.carried },
     { label: 'Penalizări', amount: record.penalties },
   ];
-  for (const t of tail) if (Math.abs(t.amount) >= ZERO) lines.push(t);
+  // A fund the month's lists already carry as a column of its own is that same money: printed once.
+  const columns = new Set(lines.map((l) => foldText(l.label).trim()));
+  for (const t of tail) if (Math.abs(t.amount) >= ZERO && !columns.has(foldText(t.label))) lines.push(t);
   return lines;
 }
 
