@@ -398,13 +398,13 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
     y = top - headerBand;
   };
 
-  const startPage = (full: boolean, groupLabel: string | null) => {
+  const startPage = (full: boolean, groupLabel: string | null, table = true) => {
     page = doc.addPage([W, H]);
     pages.push(page);
     y = H - margin;
     if (full) fullHeader(groupLabel);
     else if (o.repeatTitle) repeatedHeader();
-    tableHeader();
+    if (table) tableHeader();
   };
 
   // The vertical lines of a run of body rows are drawn once, top to bottom, when the run ends
@@ -415,10 +415,12 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
     runTop = null;
   };
 
-  const ensure = (h: number) => {
+  // A page that only carries what follows the table (note, signatures, posting record) gets no
+  // table header: a header over no rows reads as a missing page of the list.
+  const ensure = (h: number, table = true) => {
     if (y - h < bottom) {
       closeRun();
-      startPage(false, null);
+      startPage(false, null, table);
     }
   };
 
@@ -487,7 +489,7 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
     const order = [...o.signOrder, ...SIGN_ROLES].filter((r, i, all) => all.indexOf(r) === i && enabledRoles.includes(r));
     if (order.length === 0) return;
     const blockH = l * 1.3 + 32 + 2.6 * l + 6;
-    ensure(blockH + 1.5 * l);
+    ensure(blockH + 1.5 * l, false);
     y -= 1.5 * l;
     const colW = cw / order.length;
     order.forEach((role, i) => {
@@ -513,7 +515,7 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
 
   const postingRecord = () => {
     const h = 9.5 * l;
-    ensure(h + l);
+    ensure(h + l, false);
     y -= l;
     const top = y;
     page.drawRectangle({ x: margin, y: top - h, width: cw, height: h, borderColor: colour(MUTED), borderWidth: 0.6 });
@@ -575,7 +577,7 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
   if (note) {
     y -= l;
     for (const line of wrapWords(note, cw, (t) => width(fonts.regular, t, l))) {
-      ensure(l * 1.35);
+      ensure(l * 1.35, false);
       text(line, fonts.regular, l, margin, y - l * 0.8, MUTED);
       y -= l * 1.35;
     }
