@@ -24,5 +24,8 @@ Reply reading_portal(Service&, const Request&);
 Reply assess_portal_reading(Service&, const Request&);
 Reply submit_portal_reading(Service&, const Request&);
 Reply withdraw_portal_reading(Service&, const Request&);
+Reply read_portal_photo(Service&, const Request&);             // reading_portal_photos.cpp
+Reply propose_convention(Service&, const Request&);            // reading_portal_conventions.cpp
+Reply withdraw_convention_proposal(Service&, const Request&);
 
 }  // namespace dv::handlers

@@ -1,20 +1,27 @@
 // The residents' reading portal: the meters of an apartment the caller lives in (any apartment for
-// holders of `meters.manage`) with their last index and this month's submission, the sending of an
-// index (idempotent on the author's client_request_id; a newer one supersedes the pending one) and
-// its withdrawal. No submission window is configured, so the portal is open every day of the month.
+// holders of `meters.manage`) with their last index and this month's submission, the association's
+// submission window, the conventions in force and the caller's proposals; the check of a typed value;
+// the sending of an index (idempotent on the author's client_request_id; a newer one supersedes the
+// pending one; refused outside the window except for meter managers) and its withdrawal.
+#include <algorithm>
 #include <map>
 
 #include "app/service.h"
+#include "domain/association_settings.h"
 #include "domain/meters.h"
 #include "domain/validation.h"
 #include "handlers/config_access.h"
 #include "handlers/meters_handlers.h"
 #include "handlers/meters_rules.h"
 #include "handlers/presenters.h"
+#include "handlers/reading_portal_access.h"
 #include "http/access.h"
 #include "http/body.h"
 #include "http/query.h"
 #include "store/apartments_repository.h"
+#include "store/association_repository.h"
+#include "store/meters_conventions_repository.h"
+#include "store/readings_photos_repository.h"
 #include "store/readings_submissions_repository.h"
 
 namespace dv::handlers {
@@ -23,16 +30,46 @@ using http::HttpError;
 using nlohmann::json;
 using namespace meter_rules;
 
-namespace {
-
-struct Month {
-  std::int64_t year = 0, month = 0;
-};
+namespace portal {
 
 Month current_month(Service& service) {
   const auto d = today(service);
   return {std::stoll(d.substr(0, 4)), std::stoll(d.substr(5, 2))};
 }
+
+bool may_use(Service& service, const http::TenantAccess& access, std::int64_t user_id, std::int64_t apartment_id) {
+  if (config::holds(access, "meters.manage")) return true;
+  return store::ApartmentsRepository(service.db()).find(access.tenant.id, apartment_id, user_id).has_value();
+}
+
+store::MeterRow portal_meter(Service& service, const http::TenantAccess& access, std::int64_t user_id,
+                             std::optional<std::int64_t> meter_id) {
+  auto m = meter_id ? store::MetersRepository(service.db()).find(access.tenant.id, *meter_id) : std::nullopt;
+  if (!m || !m->is_active) throw HttpError(404, "Contorul nu a fost găsit.");
+  if (!may_use(service, access, user_id, m->apartment_id)) throw HttpError(403, config::kRefused);
+  return *m;
+}
+
+json reading_setting(Service& service, std::int64_t tenant_id) {
+  json stored = json::object();
+  if (auto profile = store::AssociationRepository(service.db()).find(tenant_id)) {
+    stored = json::parse(profile->settings, nullptr, false);
+    if (stored.is_discarded()) stored = json::object();
+  }
+  return domain::complete_settings(stored)["meter_reading"];
+}
+
+domain::ReadingWindow meter_window(Service& service, const http::TenantAccess& access, const store::MeterRow& m) {
+  const auto type = type_info(service, m.tenant_id, m.utility_type_id);
+  return domain::reading_window(reading_setting(service, access.tenant.id), domain::meter_type_slug(type.name),
+                                today(service));
+}
+
+}  // namespace portal
+
+using namespace portal;
+
+namespace {
 
 // The apartments the caller may send readings for: where they live, or all for meter managers.
 std::vector<store::ApartmentRow> portal_apartments(Service& service, const http::TenantAccess& access,
@@ -44,9 +81,27 @@ std::vector<store::ApartmentRow> portal_apartments(Service& service, const http:
   return store::ApartmentsRepository(service.db()).list(q).rows;
 }
 
-bool may_use(Service& service, const http::TenantAccess& access, std::int64_t user_id, std::int64_t apartment_id) {
-  if (config::holds(access, "meters.manage")) return true;
-  return store::ApartmentsRepository(service.db()).find(access.tenant.id, apartment_id, user_id).has_value();
+json window_json(const domain::ReadingWindow& w) {
+  return {{"open", w.open},
+          {"message", w.message.empty() ? json(nullptr) : json(w.message)},
+          {"closes_on", opt(w.closes_on)},
+          {"next_open_date", opt(w.next_open_date)}};
+}
+
+// A quantity in thousandths, or null.
+json opt_quantity(const std::optional<std::int64_t>& e3) { return e3 ? json(quantity_json(*e3)) : json(nullptr); }
+
+json rule_json(Service& service, std::int64_t tenant_id, const store::ConventionRule& r) {
+  const auto type = type_info(service, tenant_id, r.utility_type_id);
+  return {{"utility_type_id", r.utility_type_id},
+          {"utility", {{"name", type.name}, {"unit", type.unit}}},
+          {"utility_type", {{"id", r.utility_type_id}, {"name", type.name}, {"unit", type.unit}}},
+          {"rule_type", r.rule_type},
+          {"monthly_value", opt_quantity(r.monthly_e3)},
+          {"per_person_value", opt_quantity(r.per_person_e3)},
+          {"average_months", opt(r.average_months)},
+          {"valid_from", r.valid_from},
+          {"valid_until", opt(r.valid_until)}};
 }
 
 json submission_json(const store::SubmissionRow& s) {
@@ -59,16 +114,9 @@ json submission_json(const store::SubmissionRow& s) {
           {"period_month", s.period_month},
           {"reset", s.reset_requested},
           {"client_request_id", s.client_request_id},
+          {"source", s.photo_id ? "photo" : "typed"},
+          {"photo_id", opt(s.photo_id)},
           {"created_at", s.created_at}};
-}
-
-// The meter a portal body names, when the caller may send readings for it.
-store::MeterRow portal_meter(Service& service, const http::TenantAccess& access, std::int64_t user_id,
-                             std::optional<std::int64_t> meter_id) {
-  auto m = meter_id ? store::MetersRepository(service.db()).find(access.tenant.id, *meter_id) : std::nullopt;
-  if (!m || !m->is_active) throw HttpError(404, "Contorul nu a fost găsit.");
-  if (!may_use(service, access, user_id, m->apartment_id)) throw HttpError(403, config::kRefused);
-  return *m;
 }
 
 std::string index_lower_message(const domain::ReadingInput& in) {
@@ -92,7 +140,11 @@ Reply reading_portal(Service& service, const Request& req) {
   json list = json::array();
   for (const auto& a : apartments) list.push_back({{"id", a.id}, {"number", a.number}});
   const auto now = current_month(service);
-  json meters = json::array(), history = json::array();
+  json meters = json::array(), history = json::array(), proposals = json::array(), conventions = json::array(),
+       types = json::array();
+  // The window of the portal as a whole: open while any of the apartment's meters may be read, else
+  // the first meter's (or, without meters, the association's general one).
+  std::optional<domain::ReadingWindow> overall;
   if (chosen) {
     store::MeterQuery q;
     q.tenant_id = access.tenant.id;
@@ -101,8 +153,15 @@ Reply reading_portal(Service& service, const Request& req) {
     store::ReadingsRepository readings(service.db());
     store::ReadingSubmissionsRepository submissions(service.db());
     const auto mine = submissions.of_apartment(access.tenant.id, chosen->id, 50);
+    std::vector<std::int64_t> type_ids;
     for (const auto& m : store::MetersRepository(service.db()).list(q).rows) {
       const auto type = type_info(service, m.tenant_id, m.utility_type_id);
+      const auto window = meter_window(service, access, m);
+      if (!overall || (window.open && !overall->open)) overall = window;
+      if (std::find(type_ids.begin(), type_ids.end(), m.utility_type_id) == type_ids.end()) {
+        type_ids.push_back(m.utility_type_id);
+        types.push_back({{"id", m.utility_type_id}, {"name", type.name}, {"unit", type.unit}});
+      }
       auto before = readings.before(m.id, now.year, now.month);
       json last = before ? json{{"index_value", quantity_json(*before->index_e3)}, {"period_year", before->period_year},
                                 {"period_month", before->period_month}}
@@ -119,7 +178,7 @@ Reply reading_portal(Service& service, const Request& req) {
                         {"serial_number", opt(m.serial)},
                         {"location", opt(m.location)},
                         {"utility", {{"name", type.name}, {"unit", type.unit}}},
-                        {"window", {{"open", true}, {"next_open_date", nullptr}, {"message", nullptr}}},
+                        {"window", window_json(window)},
                         {"last", last},
                         {"submission", current}});
     }
@@ -133,6 +192,25 @@ Reply reading_portal(Service& service, const Request& req) {
       line["meter"] = it != meter_of.end() ? it->second : json(nullptr);
       history.push_back(std::move(line));
     }
+    store::ConventionsRepository rules(service.db());
+    for (const auto& c : rules.in_force(access.tenant.id, chosen->id, today(service))) {
+      auto line = rule_json(service, access.tenant.id, c.rule);
+      line["id"] = c.id;
+      line["is_auto"] = c.is_auto;
+      conventions.push_back(std::move(line));
+    }
+    for (const auto& p : rules.proposals_of(access.tenant.id, chosen->id)) {
+      auto line = rule_json(service, access.tenant.id, p.rule);
+      line["id"] = p.id;
+      line["reason"] = p.reason;
+      line["status"] = p.status;
+      line["decision_note"] = opt(p.decision_note);
+      line["mine"] = p.user_id == caller.user.id;
+      proposals.push_back(std::move(line));
+    }
+  }
+  if (!overall) {
+    overall = domain::reading_window(reading_setting(service, access.tenant.id), "all", today(service));
   }
   return {200,
           {{"data",
@@ -140,10 +218,13 @@ Reply reading_portal(Service& service, const Request& req) {
              {"apartment", chosen ? json{{"number", chosen->number}, {"building", opt(chosen->building_name)}} : json(nullptr)},
              {"apartments", list},
              {"period", {{"year", now.year}, {"month", now.month}}},
-             {"window", {{"open", true}, {"message", nullptr}, {"next_open_date", nullptr}}},
+             {"window", window_json(*overall)},
              {"submit_enabled", true},
              {"meters", meters},
-             {"submissions", history}}}}};
+             {"submissions", history},
+             {"proposals", proposals},
+             {"conventions", conventions},
+             {"utility_types", types}}}}};
 }
 
 // Checks a value while the resident types it: the consumption it gives and what stands in its way. A
@@ -166,12 +247,16 @@ Reply assess_portal_reading(Service& service, const Request& req) {
     problem("index_invalid", "Scrie un index valid (număr, cel puțin 0).", true);
     return {200, {{"consumption", nullptr}, {"problems", problems}, {"blocking", true}, {"needs_jump_confirmation", false}}};
   }
+  // The reset's own fields are read from the same body; a failure of theirs is a problem of the
+  // value, not a refused request, so the resident sees it while typing.
   std::optional<Reset> reset;
   if (wants_reset) {
-    http::Body probe(req);
-    reset = read_reset(probe);
-    if (probe.has_errors()) {
+    reset = read_reset(body);
+    if (body.failed("reset_reason")) {
       problem("reset_reason_required", "Scrie motivul resetării (cel puțin 3 caractere).", true);
+      reset = Reset{};
+    } else if (body.failed("reset_initial_index")) {
+      problem("reset_initial_invalid", "Scrie un index de pornire valid (număr, cel puțin 0).", true);
       reset = Reset{};
     }
   }
@@ -223,6 +308,20 @@ Reply submit_portal_reading(Service& service, const Request& req) {
     return {200, {{"data", submission_json(*again)}, {"status", again->status}, {"replayed", true}}};
 
   const auto m = portal_meter(service, access, caller.user.id, meter_id);
+  // Outside the window only meter managers send; the others learn that it closed meanwhile.
+  if (const auto window = meter_window(service, access, m); !window.open && !config::holds(access, "meters.manage")) {
+    const std::string message = "Fereastra de transmitere e închisă. " + window.message;
+    return {422, {{"message", message}, {"code", "window_closed"}}};
+  }
+  // A photo goes with the submission only when the same person took it of the same meter.
+  std::optional<std::int64_t> photo_id;
+  if (auto wanted = body.integer("photo_id")) {
+    auto photo = store::ReadingPhotosRepository(service.db()).find(access.tenant.id, *wanted);
+    if (!photo || photo->user_id != caller.user.id || photo->meter_id != m.id)
+      throw HttpError(422, "Poza nu este a acestui contor. Fă o poză nouă.",
+                      {{"photo_id", json::array({"Poza nu este a acestui contor. Fă o poză nouă."})}});
+    photo_id = photo->id;
+  }
   const auto now = current_month(service);
   auto in = reading_input(service, m, now.year, now.month, reset);
   const auto index_e3 = *domain::quantity_e3(*index.value);
@@ -248,6 +347,7 @@ Reply submit_portal_reading(Service& service, const Request& req) {
   s.user_id = caller.user.id;
   s.client_request_id = domain::trim(*request_id);
   s.created_at = service.clock().now();
+  s.photo_id = photo_id;
   s.id = submissions.submit(s);
   return {201, {{"data", submission_json(s)}, {"status", s.status}}};
 }

@@ -213,11 +213,15 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/meters/readings/import-confirm", api(svc, h::import_meter_readings));
   s.Put(v1 + R"(/readings/(\d+))", api(svc, h::update_reading));
   s.Delete(v1 + R"(/readings/(\d+))", api(svc, h::delete_reading));
-  // The residents' reading portal: their apartment's meters, sending an index, withdrawing it.
+  // The residents' reading portal: their apartment's meters, sending an index (typed or read from a
+  // photo), withdrawing it, and proposing a consumption convention.
   s.Get(v1 + "/reading-portal", api(svc, h::reading_portal));
   s.Post(v1 + "/reading-portal/assess", api(svc, h::assess_portal_reading));
   s.Post(v1 + "/reading-portal/submissions", api(svc, h::submit_portal_reading));
   s.Delete(v1 + R"(/reading-portal/submissions/(\d+))", api(svc, h::withdraw_portal_reading));
+  s.Post(v1 + "/reading-portal/ocr", api(svc, h::read_portal_photo));
+  s.Post(v1 + "/reading-portal/convention-proposals", api(svc, h::propose_convention));
+  s.Delete(v1 + R"(/reading-portal/convention-proposals/(\d+))", api(svc, h::withdraw_convention_proposal));
 
   // Heat cost distribution: configurations, the preview and the monthly calculations.
   s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));

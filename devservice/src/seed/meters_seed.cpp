@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "store/apartments_repository.h"
+#include "store/expense_categories_repository.h"
+#include "store/meters_conventions_repository.h"
 #include "store/meters_repository.h"
 #include "store/readings_repository.h"
 
@@ -36,6 +39,63 @@ std::int64_t month_consumption(std::int64_t base_e3, std::int64_t month, std::in
   const bool winter = month == 12 || month <= 2;
   const std::int64_t swing = ((k * 7 + month * 3) % 9) - 4;  // -4 … +4 percent
   return std::max<std::int64_t>(200, base_e3 * (100 + (winter ? 8 : 0) + swing) / 100);
+}
+
+// A second cold-water meter (in the kitchen) on some apartments. The apartment's water was read all
+// along, so each month's consumption is shared between its two meters: the apartment's total, and
+// with it every bill computed from it, stays what it was with one meter.
+void second_cold_meters(store::Database& db, std::int64_t tenant_id, domain::UnixTime now) {
+  std::optional<std::int64_t> cold;
+  for (const auto& t : store::ExpenseCategoriesRepository(db).utility_types(tenant_id))
+    if (t.name == "Apă rece") cold = t.id;
+  if (!cold) return;
+  store::MetersRepository meters(db);
+  store::ReadingsRepository readings(db);
+  store::MeterQuery q;
+  q.tenant_id = tenant_id;
+  q.limit = 0;
+  std::vector<std::int64_t> apartments;
+  std::vector<store::MeterRow> firsts;
+  for (const auto& m : meters.list(q).rows) {
+    if (!m.is_active || std::find(apartments.begin(), apartments.end(), m.apartment_id) != apartments.end()) continue;
+    apartments.push_back(m.apartment_id);
+  }
+  std::sort(apartments.begin(), apartments.end());
+  for (const auto& m : meters.list(q).rows) {
+    if (!m.is_active || m.utility_type_id != *cold || m.slot != 0) continue;
+    const auto position = std::find(apartments.begin(), apartments.end(), m.apartment_id) - apartments.begin();
+    if (position % 7 == 3 && position > 3) firsts.push_back(m);
+  }
+  for (auto first : firsts) {
+    store::MeterRow second = first;
+    second.slot = 1;
+    second.serial = *first.serial + "-B";
+    second.location = "Bucătărie";
+    second.initial_index_e3 = 2000 + first.apartment_id * 311;
+    second.replaced_by_meter_id.reset();
+    second.created_at = now;
+    second.id = meters.create(second);
+    meters.update(second);  // the record's dates and notes, as the first meter's
+    auto all = readings.of_meter(first.id, std::nullopt, std::nullopt, 1000, 0);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+      return a.period_year * 12 + a.period_month < b.period_year * 12 + b.period_month;
+    });
+    std::int64_t one = first.initial_index_e3, two = second.initial_index_e3;
+    for (auto r : all) {
+      const auto share = r.consumption_e3 * 2 / 5;
+      auto kitchen = r;
+      kitchen.id = 0;
+      kitchen.meter_id = second.id;
+      kitchen.consumption_e3 = share;
+      two += share;
+      kitchen.index_e3 = two;
+      readings.save(kitchen);
+      r.consumption_e3 -= share;
+      one += r.consumption_e3;
+      r.index_e3 = one;
+      readings.save(r);
+    }
+  }
 }
 
 }  // namespace
@@ -120,6 +180,8 @@ void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::Uni
     meters.retire(old.id, date_in(working - kReplacedMonthsAgo), "Contor înlocuit", old_index, m.id);
   }
 
+  second_cold_meters(db, tenant_id, now);
+
   // The current month is under way: about two apartments in three are read (never the first six,
   // which keep the month open for trying the grid), and one reading stands out as a jump.
   const auto fresh = meters.list(q);
@@ -148,6 +210,32 @@ void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::Uni
     r.is_anomaly = jump;
     r.created_at = now;
     readings.save(r);
+  }
+
+  // Unit 5 is billed on a convention for cold water in months without a reading, decided by the
+  // general assembly: its meter has not been read this month.
+  std::optional<std::int64_t> cold;
+  for (const auto& t : store::ExpenseCategoriesRepository(db).utility_types(tenant_id))
+    if (t.name == "Apă rece") cold = t.id;
+  store::ApartmentQuery aq;
+  aq.tenant_id = tenant_id;
+  aq.search = "5";
+  aq.per_page = 100;
+  for (const auto& a : store::ApartmentsRepository(db).list(aq).rows) {
+    if (a.number != "5" || !cold) continue;
+    store::ConventionRow c;
+    c.tenant_id = tenant_id;
+    c.apartment_id = a.id;
+    c.rule.utility_type_id = *cold;
+    c.rule.rule_type = "fixed";
+    c.rule.monthly_e3 = 4500;
+    char from[32];
+    std::snprintf(from, sizeof from, "%04lld-%02lld-01", static_cast<long long>(year_of(working - 3)),
+                  static_cast<long long>(month_of(working - 3)));
+    c.rule.valid_from = from;
+    c.basis = "Hotărârea AGA nr. 3/2025";
+    c.created_at = now;
+    store::ConventionsRepository(db).create(c);
   }
 }
 

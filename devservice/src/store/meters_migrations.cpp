@@ -105,4 +105,60 @@ CREATE TABLE reading_submissions (
 CREATE INDEX reading_submissions_meter ON reading_submissions(tenant_id, meter_id, period_year, period_month);
 )SQL";
 
+// Photos sent with portal readings, with what the photo reading found on them (the daily quota counts
+// them per person); a submission names the photo it was sent with. Consumption conventions in force
+// per apartment and utility type, and the residents' proposals of one, decided by the administrator.
+// Months are stored as their first day ("2026-04-01"); a convention without an end has no valid_until.
+const char* const kReadingPortalExtrasMigration = R"SQL(
+CREATE TABLE reading_photos (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  meter_id INTEGER NOT NULL REFERENCES meters(id) ON DELETE CASCADE,
+  content_type TEXT NOT NULL,
+  image BLOB NOT NULL,
+  readable INTEGER NOT NULL DEFAULT 0,
+  ocr_index_e3 INTEGER,
+  ocr_confidence INTEGER,
+  ocr_serial TEXT,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX reading_photos_user ON reading_photos(tenant_id, user_id, created_at);
+ALTER TABLE reading_submissions ADD COLUMN photo_id INTEGER REFERENCES reading_photos(id) ON DELETE SET NULL;
+CREATE TABLE consumption_conventions (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  apartment_id INTEGER NOT NULL REFERENCES apartments(id) ON DELETE CASCADE,
+  utility_type_id INTEGER NOT NULL REFERENCES utility_types(id),
+  rule_type TEXT NOT NULL,
+  monthly_e3 INTEGER,
+  per_person_e3 INTEGER,
+  average_months INTEGER,
+  valid_from TEXT NOT NULL,
+  valid_until TEXT,
+  is_auto INTEGER NOT NULL DEFAULT 0,
+  basis TEXT,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX consumption_conventions_apartment ON consumption_conventions(tenant_id, apartment_id, utility_type_id);
+CREATE TABLE convention_proposals (
+  id INTEGER PRIMARY KEY,
+  tenant_id INTEGER NOT NULL REFERENCES tenants(id) ON DELETE CASCADE,
+  apartment_id INTEGER NOT NULL REFERENCES apartments(id) ON DELETE CASCADE,
+  utility_type_id INTEGER NOT NULL REFERENCES utility_types(id),
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  rule_type TEXT NOT NULL,
+  monthly_e3 INTEGER,
+  per_person_e3 INTEGER,
+  average_months INTEGER,
+  valid_from TEXT NOT NULL,
+  valid_until TEXT,
+  reason TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'pending',
+  decision_note TEXT,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX convention_proposals_apartment ON convention_proposals(tenant_id, apartment_id, status);
+)SQL";
+
 }  // namespace dv::store

@@ -7,5 +7,6 @@ extern const char* const kMetersReadingsMigration;
 extern const char* const kMeterRecordsMigration;
 extern const char* const kReadingCorrectionsMigration;
 extern const char* const kReadingSubmissionsMigration;
+extern const char* const kReadingPortalExtrasMigration;
 
 }  // namespace dv::store

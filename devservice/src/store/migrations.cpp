@@ -184,6 +184,8 @@ CREATE TABLE invitations (
     kReceiptsMigration,
     // Residents' submitted indexes from the reading portal.
     kReadingSubmissionsMigration,
+    // Photos of portal readings, consumption conventions and residents' proposals of them.
+    kReadingPortalExtrasMigration,
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* kColumns =
     "SELECT id, tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, consumption_e3, status, "
-    "reset_requested, reset_reason, user_id, client_request_id, created_at FROM reading_submissions ";
+    "reset_requested, reset_reason, user_id, client_request_id, created_at, photo_id FROM reading_submissions ";
 
 SubmissionRow read(const Statement& st) {
   SubmissionRow r;
@@ -24,6 +24,7 @@ SubmissionRow read(const Statement& st) {
   r.user_id = st.integer(11);
   r.client_request_id = st.text(12);
   r.created_at = st.integer(13);
+  r.photo_id = st.opt_integer(14);
   return r;
 }
 
@@ -52,12 +53,12 @@ std::int64_t ReadingSubmissionsRepository::submit(const SubmissionRow& row) {
   old.run();
   auto st = m_db.prepare(
       "INSERT INTO reading_submissions (tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, "
-      "consumption_e3, status, reset_requested, reset_reason, user_id, client_request_id, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "consumption_e3, status, reset_requested, reset_reason, user_id, client_request_id, created_at, photo_id) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   st.bind(1, row.tenant_id).bind(2, row.apartment_id).bind(3, row.meter_id).bind(4, row.period_year);
   st.bind(5, row.period_month).bind(6, row.index_e3).bind(7, row.consumption_e3).bind(8, row.status);
   st.bind(9, row.reset_requested).bind(10, row.reset_reason).bind(11, row.user_id).bind(12, row.client_request_id);
-  st.bind(13, row.created_at);
+  st.bind(13, row.created_at).bind(14, row.photo_id);
   st.run();
   return m_db.last_insert_id();
 }

@@ -25,6 +25,7 @@ struct SubmissionRow {
   std::int64_t user_id = 0;
   std::string client_request_id;
   std::int64_t created_at = 0;
+  std::optional<std::int64_t> photo_id;  // the photo it was sent with
 };
 
 class ReadingSubmissionsRepository {
