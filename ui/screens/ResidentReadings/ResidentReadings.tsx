@@ -1,18 +1,21 @@
 // The resident's reading screen (/submit-reading): the apartment's meters with their last index and
-// this month's submission, a form per meter whose value the service checks while it is typed, the
-// history of submissions and the conventions in force. Every change reloads the whole portal.
+// this month's submission, a form per meter whose value (typed or read from a photo) the service
+// checks while it is typed, the history of submissions, the conventions in force and the resident's
+// proposals of one. Every change reloads the whole portal.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, errorMessage } from '../../core/api';
-import { formatDate } from '../../core/format/dates';
 import { usePermissions } from '../../core/shell/stores';
 import {
   Badge, Button, Card, Checkbox, ConfirmDialog, EmptyState, ErrorState, Field, Icon, Input, Page, PageHeader, Section, Select,
   SkeletonCards, toast, toneColor, toneTint,
 } from '../../core/toolkit';
-import { assessReading, fetchPortal, submitReading, withdrawSubmission, type ReadingBody } from './residentReadings.data';
+import { MeterPhoto } from './MeterPhoto';
+import { ProposalDialog } from './ProposalDialog';
+import { assessReading, fetchPortal, submitReading, withdrawProposal, withdrawSubmission, type ReadingBody } from './residentReadings.data';
 import {
-  bannerText, closedText, historyText, isPending, lastIndexText, maySend, meterHeading, meterSubline, offersReset, quantityText,
-  readAssessment, readPortal, readTypedIndex, STATUS, submissionText, type Assessment, type Meter, type Portal,
+  bannerText, closedText, historyText, isPending, lastIndexText, maySend, meterHeading, meterSubline, offersReset, PROPOSAL_STATUS,
+  quantityText, readAssessment, readPortal, readTypedIndex, ruleText, STATUS, submissionText, typedIndexText, validityText,
+  type Assessment, type Meter, type PhotoReading, type Portal,
 } from './residentReadings.logic';
 import './residentReadings.css';
 
@@ -43,6 +46,9 @@ function MeterForm({ meter, open, onSent, onWindowClosed }: MeterFormProps) {
   const [assessment, setAssessment] = useState<Assessment | null>(null);
   const [sending, setSending] = useState(false);
   const [error, setError] = useState('');
+  const [photo, setPhoto] = useState<PhotoReading | null>(null);
+  const [reading, setReading] = useState(false);
+  const [sentCount, setSentCount] = useState(0);
   const requestId = useRef(newRequestId());
   const latest = useRef(0);
   const value = readTypedIndex(typed);
@@ -71,14 +77,21 @@ function MeterForm({ meter, open, onSent, onWindowClosed }: MeterFormProps) {
   }, [open, value, body]);
 
   const pending = isPending(meter.submission);
-  const canSend = maySend(open, sending, typed, assessment);
+  const canSend = maySend(open, sending || reading, typed, assessment);
+
+  const photoRead = (r: PhotoReading | null) => {
+    setPhoto(r);
+    if (r?.proposedIndex != null) setTyped(typedIndexText(r.proposedIndex));
+  };
 
   const send = async () => {
     if (!canSend || value === null) return;
     setSending(true);
     setError('');
     try {
-      const answer = await submitReading({ ...body(value), client_request_id: requestId.current });
+      const answer = await submitReading({
+        ...body(value), client_request_id: requestId.current, ...(photo?.photoId ? { photo_id: photo.photoId } : {}),
+      });
       if (answer?.status === 'verified') toast('Indexul a fost înregistrat');
       else toast('Indexul a fost transmis', 'Administratorul îl va verifica.');
       requestId.current = newRequestId();
@@ -87,6 +100,8 @@ function MeterForm({ meter, open, onSent, onWindowClosed }: MeterFormProps) {
       setReason('');
       setConfirmJump(false);
       setAssessment(null);
+      setPhoto(null);
+      setSentCount((n) => n + 1);
       onSent();
     } catch (e) {
       setError(errorMessage(e));
@@ -101,6 +116,7 @@ function MeterForm({ meter, open, onSent, onWindowClosed }: MeterFormProps) {
   const inputId = `rr-index-${meter.id}`;
   return (
     <div className="rr-form">
+      <MeterPhoto meterId={meter.id} unit={meter.unit} disabled={sending} onRead={photoRead} resetKey={sentCount} onBusy={setReading} />
       <Field label={`Indexul de pe contor${unit}`} htmlFor={inputId}>
         <Input
           id={inputId}
@@ -188,6 +204,8 @@ export default function ResidentReadings() {
   const [generation, setGeneration] = useState(0);
   const [withdrawing, setWithdrawing] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [proposing, setProposing] = useState(false);
+  const [withdrawingProposal, setWithdrawingProposal] = useState<string | null>(null);
   const reload = useCallback(() => setGeneration((g) => g + 1), []);
 
   useEffect(() => {
@@ -214,6 +232,23 @@ export default function ResidentReadings() {
       setBusy(false);
     }
   };
+
+  const withdrawOwnProposal = async (id: string) => {
+    setWithdrawingProposal(id);
+    try {
+      await withdrawProposal(id);
+      toast('Propunerea a fost retrasă');
+      reload();
+    } catch (e) {
+      toast.error(e);
+    } finally {
+      setWithdrawingProposal(null);
+    }
+  };
+
+  const now = new Date();
+  const period = portal?.period ?? { year: now.getFullYear(), month: now.getMonth() + 1 };
+  const pendingProposals = portal?.proposals.filter((p) => p.status === 'pending').length ?? 0;
 
   const subtitle = portal?.apartmentNumber
     ? `Apartamentul ${portal.apartmentNumber}${portal.building ? ` · ${portal.building}` : ''}`
@@ -265,19 +300,52 @@ export default function ResidentReadings() {
             </ul>
           )}
         </Section>
-        <Section title="Convenții">
+        <Section title={`Convenții${pendingProposals > 0 ? ` (${pendingProposals})` : ''}`}>
           <p className="rr-dim rr-explain">
             O convenție de consum stabilește cantitatea facturată în lunile fără index transmis (o cantitate fixă, o normă pe persoană
-            sau media lunilor trecute). Convențiile se hotărăsc de adunarea generală sau sunt prevăzute în regulamentul intern; o
-            convenție intră în vigoare doar după aprobarea administratorului.
+            sau media lunilor trecute). Tu poți doar să propui una; intră în vigoare după aprobarea administratorului. Convențiile se
+            hotărăsc de adunarea generală sau sunt prevăzute în regulamentul intern.
           </p>
+          <div>
+            <Button onClick={() => setProposing(true)} disabled={!portal.apartmentId || portal.utilityTypes.length === 0}>
+              Propune o convenție
+            </Button>
+          </div>
+          <h3 className="rr-subtitle">Propunerile tale</h3>
+          {portal.proposals.length === 0 ? (
+            <p className="rr-dim">Nu ai trimis nicio propunere.</p>
+          ) : (
+            <ul className="rr-history">
+              {portal.proposals.map((p) => (
+                <li key={p.id}>
+                  <div>
+                    <p>{p.utility || 'Contor'} · {ruleText(p)}</p>
+                    <p className="rr-dim">{validityText(p.validFrom, p.validUntil)}</p>
+                    {p.reason && <p className="rr-dim">Motiv: {p.reason}</p>}
+                    {p.decisionNote && <p className="rr-dim">Decizie: {p.decisionNote}</p>}
+                  </div>
+                  <div className="rr-actions">
+                    {PROPOSAL_STATUS[p.status] && <Badge tone={PROPOSAL_STATUS[p.status].tone}>{PROPOSAL_STATUS[p.status].label}</Badge>}
+                    {p.status === 'pending' && (
+                      <Button size="sm" disabled={withdrawingProposal !== null} onClick={() => void withdrawOwnProposal(p.id)}>Retrage</Button>
+                    )}
+                  </div>
+                </li>
+              ))}
+            </ul>
+          )}
           <h3 className="rr-subtitle">Convenții în vigoare</h3>
           {portal.conventions.length === 0 ? (
             <p className="rr-dim">Apartamentul nu are nicio convenție activă.</p>
           ) : (
             <ul className="rr-history">
-              {portal.conventions.map((c, i) => (
-                <li key={i}><p>{String((c.utility_type as { name?: unknown } | undefined)?.name ?? 'Contor')} · din {formatDate(String(c.valid_from ?? ''))}</p></li>
+              {portal.conventions.map((c) => (
+                <li key={c.id}>
+                  <div>
+                    <p>{c.utility || 'Contor'} · {ruleText(c)}</p>
+                    <p className="rr-dim">{validityText(c.validFrom, c.validUntil)}{c.isAuto ? ' · calculată automat' : ''}</p>
+                  </div>
+                </li>
               ))}
             </ul>
           )}
@@ -312,6 +380,20 @@ export default function ResidentReadings() {
         onConfirm={() => void withdraw()}
         onClose={() => setWithdrawing(null)}
       />
+      {portal && (
+        <ProposalDialog
+          open={proposing}
+          apartmentId={portal.apartmentId}
+          utilityTypes={portal.utilityTypes}
+          period={period}
+          onClose={() => setProposing(false)}
+          onSent={() => {
+            setProposing(false);
+            toast('Propunerea a fost trimisă', 'Intră în vigoare doar după aprobarea administratorului.');
+            reload();
+          }}
+        />
+      )}
     </Page>
   );
 }

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
-  bannerText, closedText, historyText, lastIndexText, maySend, meterHeading, meterSubline, offersReset, readAssessment, readPortal,
-  readTypedIndex, submissionText, type Meter,
+  bannerText, closedText, confidenceBadge, historyText, lastIndexText, mayPropose, maySend, meterHeading, meterSubline, offersReset,
+  proposalBody, proposalValueError, readAssessment, readPhotoReading, readPortal, readTypedIndex, ruleText, startMonths, submissionText,
+  typedIndexText, validityText, type Meter, type ProposalForm,
 } from './residentReadings.logic';
 
 const meter = (over: Partial<Meter> = {}): Meter => ({
@@ -94,4 +95,70 @@ it('reads the portal answer whole or wrapped', () => {
   expect(p.meters[0]).toMatchObject({ id: '9', utility: 'Apă rece', unit: 'mc', window: { open: true } });
   expect(p.meters[0].last.index).toBe(12.5);
   expect(p.submitEnabled).toBe(true);
+});
+
+describe('conventions and proposals', () => {
+  it.each([
+    [{ ruleType: 'fixed', monthlyValue: 4.5, perPersonValue: null, averageMonths: null, unit: 'mc' }, '4,5 mc / lună'],
+    [{ ruleType: 'per_person', monthlyValue: null, perPersonValue: 3.2, averageMonths: null, unit: 'mc' }, '3,2 mc / persoană / lună'],
+    [{ ruleType: 'average', monthlyValue: null, perPersonValue: null, averageMonths: 12, unit: 'mc' }, 'Automat: media ultimelor 12 luni'],
+    [{ ruleType: 'average', monthlyValue: null, perPersonValue: null, averageMonths: null, unit: 'mc' }, 'Automat: media ultimelor 6 luni'],
+    [{ ruleType: 'fixed', monthlyValue: 2, perPersonValue: null, averageMonths: null, unit: '' }, '2 / lună'],
+  ])('rule %j reads %s', (rule, text) => expect(ruleText(rule)).toBe(text));
+
+  it('words the validity with or without an end', () => {
+    expect(validityText('2026-04-01', '2027-03-31')).toBe('din 01.04.2026 până la 31.03.2027');
+    expect(validityText('2026-04-01', '')).toBe('din 01.04.2026, fără dată de sfârșit');
+  });
+
+  it('offers the current month and the eleven after it, across the year', () => {
+    const months = startMonths(2026, 11);
+    expect(months).toHaveLength(12);
+    expect(months[0]).toEqual({ value: '2026-11', label: 'Noiembrie 2026' });
+    expect(months[2]).toEqual({ value: '2027-01', label: 'Ianuarie 2027' });
+    expect(months[11].value).toBe('2027-10');
+  });
+
+  const form = (over: Partial<ProposalForm> = {}): ProposalForm => ({
+    utilityTypeId: '3', ruleType: 'fixed', value: '4,5', averageMonths: '6', fromMonth: '2026-04', months: '12', reason: 'Plecat', ...over,
+  });
+  it.each([
+    ['a complete fixed rule', {}, true, ''],
+    ['no utility', { utilityTypeId: '' }, false, ''],
+    ['a reason of two letters', { reason: ' ab ' }, false, ''],
+    ['a zero quantity', { value: '0' }, false, 'Scrie o cantitate mai mare de 0 (ex. 4,5).'],
+    ['an unreadable quantity', { value: '1.234,5' }, false, 'Scrie o cantitate mai mare de 0 (ex. 4,5).'],
+    ['no quantity yet', { value: '' }, false, ''],
+    ['the average needs no quantity', { ruleType: 'average' as const, value: '' }, true, ''],
+  ])('%s', (_name, over, allowed, message) => {
+    expect(mayPropose(form(over))).toBe(allowed);
+    expect(proposalValueError(form(over))).toBe(message);
+  });
+
+  it('sends only the value its rule uses', () => {
+    expect(proposalBody('5', form())).toEqual({
+      apartment_id: '5', utility_type_id: '3', rule_type: 'fixed', monthly_value: 4.5, from_month: '2026-04', months: 12, reason: 'Plecat',
+    });
+    const average = proposalBody('5', form({ ruleType: 'average', averageMonths: '3' }));
+    expect(average.average_months).toBe(3);
+    expect(average).not.toHaveProperty('monthly_value');
+  });
+});
+
+describe('the photo reading', () => {
+  it.each([
+    [74, 'warn'],
+    [74.6, 'ok'],
+    [75, 'ok'],
+    [100, 'ok'],
+  ])('confidence %d is shown in tone %s', (c, tone) => expect(confidenceBadge(c).tone).toBe(tone));
+
+  it('keeps an unreadable answer without an index and writes a read one with a decimal comma', () => {
+    const none = readPhotoReading({ data: { photo_id: 4, readable: false, proposed_index: null, confidence: null, serial_matches: null } });
+    expect(none).toMatchObject({ photoId: '4', readable: false, proposedIndex: null, serialMatches: null });
+    expect(readPhotoReading({ readable: true, proposed_index: 1234.5, serial_matches: false }).serialMatches).toBe(false);
+    expect(typedIndexText(1234.5)).toBe('1234,5');
+    expect(typedIndexText(88)).toBe('88');
+    expect(typedIndexText(0.1 + 0.2)).toBe('0,3');
+  });
 });

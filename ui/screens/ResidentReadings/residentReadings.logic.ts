@@ -52,8 +52,10 @@ export interface Portal {
   submitEnabled: boolean;
   meters: Meter[];
   submissions: Submission[];
-  proposals: Record<string, unknown>[];
-  conventions: Record<string, unknown>[];
+  proposals: Proposal[];
+  conventions: Convention[];
+  utilityTypes: { id: string; name: string; unit: string }[];
+  period: { year: number; month: number } | null;
 }
 
 function readWindow(raw: unknown): Window {
@@ -107,8 +109,15 @@ export function readPortal(raw: unknown): Portal {
     submitEnabled: d.submit_enabled !== false,
     meters: list(d.meters).map(readMeter),
     submissions: list(d.submissions).map(readSubmission),
-    proposals: list(d.proposals),
-    conventions: list(d.conventions),
+    proposals: list(d.proposals).map(readProposal),
+    conventions: list(d.conventions).map(readConvention),
+    utilityTypes: list(d.utility_types).map((t) => ({ id: text(t.id), name: text(t.name), unit: text(t.unit) })),
+    period: (() => {
+      const p = obj(d.period);
+      const year = integer(p.year);
+      const month = integer(p.month);
+      return year !== null && month !== null ? { year, month } : null;
+    })(),
   };
 }
 
@@ -218,4 +227,163 @@ export function maySend(open: boolean, busy: boolean, typed: string, a: Assessme
 export function historyText(s: Submission): string {
   const period = periodText(s.year, s.month);
   return `${s.utility || 'Contor'} · ${withUnit(s.finalIndex ?? s.index, s.unit)}${period ? ` · ${period}` : ''} · trimis ${formatDate(s.createdAt)}${s.photo ? ' · cu poză' : ''}`;
+}
+
+// ---- conventions and proposals ---------------------------------------------------------------
+
+export type RuleType = 'fixed' | 'per_person' | 'average';
+
+export interface ConventionRule {
+  id: string;
+  utility: string;
+  unit: string;
+  ruleType: string;
+  monthlyValue: number | null;
+  perPersonValue: number | null;
+  averageMonths: number | null;
+  validFrom: string;
+  validUntil: string;
+}
+
+export interface Convention extends ConventionRule {
+  isAuto: boolean;
+}
+
+export interface Proposal extends ConventionRule {
+  reason: string;
+  status: string;
+  decisionNote: string;
+}
+
+function readRule(raw: Record<string, unknown>): ConventionRule {
+  const utility = obj(raw.utility_type ?? raw.utility);
+  return {
+    id: text(raw.id),
+    utility: text(utility.name),
+    unit: text(utility.unit),
+    ruleType: text(raw.rule_type),
+    monthlyValue: quantity(raw.monthly_value),
+    perPersonValue: quantity(raw.per_person_value),
+    averageMonths: integer(raw.average_months),
+    validFrom: text(raw.valid_from),
+    validUntil: text(raw.valid_until),
+  };
+}
+
+export const readConvention = (raw: Record<string, unknown>): Convention => ({ ...readRule(raw), isAuto: raw.is_auto === true });
+
+export const readProposal = (raw: Record<string, unknown>): Proposal => ({
+  ...readRule(raw),
+  reason: text(raw.reason),
+  status: text(raw.status),
+  decisionNote: text(raw.decision_note),
+});
+
+export const PROPOSAL_STATUS: Record<string, { label: string; tone: Tone }> = {
+  pending: { label: 'În așteptare', tone: 'info' },
+  approved: { label: 'Aprobată', tone: 'ok' },
+  rejected: { label: 'Respinsă', tone: 'danger' },
+  withdrawn: { label: 'Retrasă', tone: 'neutral' },
+};
+
+/** "4,5 mc / lună", "3,2 mc / persoană / lună", "Automat: media ultimelor 6 luni". */
+export function ruleText(r: Pick<ConventionRule, 'ruleType' | 'monthlyValue' | 'perPersonValue' | 'averageMonths' | 'unit'>): string {
+  const unit = r.unit ? ` ${r.unit}` : '';
+  if (r.ruleType === 'per_person') return `${quantityText(r.perPersonValue)}${unit} / persoană / lună`;
+  if (r.ruleType === 'average') return `Automat: media ultimelor ${r.averageMonths ?? 6} luni`;
+  return `${quantityText(r.monthlyValue)}${unit} / lună`;
+}
+
+/** "din 01.04.2026 până la 31.03.2027", or "din 01.04.2026, fără dată de sfârșit". */
+export function validityText(from: string, until: string): string {
+  return `din ${formatDate(from)}${until ? ` până la ${formatDate(until)}` : ', fără dată de sfârșit'}`;
+}
+
+const MONTHS = ['Ianuarie', 'Februarie', 'Martie', 'Aprilie', 'Mai', 'Iunie', 'Iulie', 'August', 'Septembrie', 'Octombrie', 'Noiembrie', 'Decembrie'];
+
+/** The months a convention may start: the current one and the eleven after it ("2026-04", "Aprilie 2026"). */
+export function startMonths(year: number, month: number): { value: string; label: string }[] {
+  return Array.from({ length: 12 }, (_, i) => {
+    const index = year * 12 + (month - 1) + i;
+    const y = Math.floor(index / 12);
+    const m = (index % 12) + 1;
+    return { value: `${y}-${String(m).padStart(2, '0')}`, label: `${MONTHS[m - 1]} ${y}` };
+  });
+}
+
+export interface ProposalForm {
+  utilityTypeId: string;
+  ruleType: RuleType;
+  value: string;
+  averageMonths: string;
+  fromMonth: string;
+  months: string;
+  reason: string;
+}
+
+/** The value field's message: a typed text that does not read as a quantity above zero. */
+export function proposalValueError(form: ProposalForm): string {
+  if (form.ruleType === 'average' || form.value.trim() === '') return '';
+  const v = readTypedIndex(form.value);
+  return v === null || v <= 0 ? 'Scrie o cantitate mai mare de 0 (ex. 4,5).' : '';
+}
+
+/** Sending needs a utility, a reason of at least 3 characters, and a value above zero unless averaged. */
+export function mayPropose(form: ProposalForm): boolean {
+  if (!form.utilityTypeId || form.reason.trim().length < 3) return false;
+  if (form.ruleType === 'average') return true;
+  const v = readTypedIndex(form.value);
+  return v !== null && v > 0;
+}
+
+export function proposalBody(apartmentId: string, form: ProposalForm): Record<string, unknown> {
+  const value = readTypedIndex(form.value);
+  return {
+    apartment_id: apartmentId,
+    utility_type_id: form.utilityTypeId,
+    rule_type: form.ruleType,
+    ...(form.ruleType === 'fixed' ? { monthly_value: value } : {}),
+    ...(form.ruleType === 'per_person' ? { per_person_value: value } : {}),
+    ...(form.ruleType === 'average' ? { average_months: Number(form.averageMonths) } : {}),
+    from_month: form.fromMonth,
+    months: Number(form.months),
+    reason: form.reason.trim(),
+  };
+}
+
+// ---- photo reading ---------------------------------------------------------------------------
+
+export interface PhotoReading {
+  photoId: string;
+  readable: boolean;
+  proposedIndex: number | null;
+  confidence: number | null;
+  serial: string;
+  serialMatches: boolean | null;
+  warning: string;
+}
+
+export function readPhotoReading(raw: unknown): PhotoReading {
+  const d = obj(obj(raw).data ?? raw);
+  return {
+    photoId: text(d.photo_id),
+    readable: d.readable === true,
+    proposedIndex: quantity(d.proposed_index),
+    confidence: quantity(d.confidence),
+    serial: text(d.serial),
+    serialMatches: d.serial_matches === true ? true : d.serial_matches === false ? false : null,
+    warning: text(d.warning),
+  };
+}
+
+/** The confidence badge: rounded percent, positive from 75 %. */
+export function confidenceBadge(confidence: number): { text: string; tone: Tone } {
+  const n = Math.round(confidence);
+  return { text: `încredere ${n}%`, tone: n >= 75 ? 'ok' : 'warn' };
+}
+
+/** The index as the field shows it: three decimals at most, decimal comma, no grouping. */
+export function typedIndexText(index: number): string {
+  const fixed = (Math.round(index * 1000) / 1000).toFixed(3).replace(/\.?0+$/, '');
+  return fixed.replace('.', ',');
 }
