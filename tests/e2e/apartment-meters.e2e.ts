@@ -73,3 +73,18 @@ test('a committee member reads the meters without their actions', async ({ page,
   await expect(sheet.locator('li.apt-meter--retired')).toContainText('Contor înlocuit');
   await expect(sheet.getByRole('button', { name: /Adaugă contor|Citire|Modifică|Înlocuiește|Scoate din uz/ })).toHaveCount(0);
 });
+
+test('the payments tab of a debtor shows what it owes, month by month and payment by payment', async ({ page, signIn }) => {
+  await signIn(page, 'admin', '/admin/apartments');
+  await page.locator('[role="grid"] [data-apartment="3"]').click();
+  const sheet = page.getByRole('dialog', { name: 'Apartamentul 3' });
+  await sheet.getByRole('tab', { name: 'Plăți și fonduri' }).click();
+  // What is outstanding is the register's balance of the unit.
+  await expect(sheet.locator('.apt-pay__figure', { hasText: 'Restant acum' })).toContainText('742,33 lei');
+  const months = sheet.getByRole('table', { name: 'Pe luni: facturat și plătit' });
+  await expect(months.locator('tbody tr').first()).toBeVisible();
+  // The newest unpaid list leaves a rest in the danger colour.
+  await expect(months.locator('tbody tr').first().locator('td').last()).toHaveClass(/apt-bal--debt/);
+  await expect(sheet.getByRole('heading', { name: 'Pe ce fonduri a plătit' })).toBeVisible();
+  await expect(sheet.getByRole('heading', { name: 'Plăți' })).toBeVisible();
+});

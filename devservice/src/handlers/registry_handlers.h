@@ -33,6 +33,9 @@ Reply apartment_ownership(Service&, const Request&);
 Reply add_apartment_co_owner(Service&, const Request&);
 Reply add_apartment_tenant(Service&, const Request&);
 
+// payments_overview.cpp
+Reply apartment_payments_overview(Service&, const Request&);
+
 // expense_categories.cpp
 Reply list_expense_categories(Service&, const Request&);
 Reply create_expense_category(Service&, const Request&);

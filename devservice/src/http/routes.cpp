@@ -185,6 +185,7 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + R"(/apartments/(\d+)/co-owners)", api(svc, h::add_apartment_co_owner));
   s.Post(v1 + R"(/apartments/(\d+)/tenants)", api(svc, h::add_apartment_tenant));
   s.Get(v1 + R"(/apartments/(\d+)/ledger)", api(svc, h::apartment_ledger));
+  s.Get(v1 + R"(/apartments/(\d+)/payments-overview)", api(svc, h::apartment_payments_overview));
   s.Put(v1 + R"(/apartments/(\d+)/paperless)", api(svc, h::set_apartment_paperless));
   s.Get(v1 + "/paperless/summary", api(svc, h::paperless_summary));
   s.Get(v1 + "/messages/staircases", api(svc, h::message_staircases));

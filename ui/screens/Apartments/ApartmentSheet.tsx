@@ -22,6 +22,7 @@ import {
 import { ApartmentForm } from './ApartmentForm';
 import { ApartmentLedger } from './ApartmentLedger';
 import { MetersTab } from './MetersTab';
+import { PaymentsTab } from './PaymentsTab';
 import { OwnersTab } from './OwnersTab';
 import { ResidentsTab } from './ResidentsTab';
 import { creationCalls, deactivateApartment, declarePersons, fetchApartment, updateApartment } from './apartments.data';
@@ -309,7 +310,8 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
             )}
             {tab === 'owners' && <OwnersTab apartmentId={row.id} canWrite={canWrite} onChanged={refreshUnit} />}
             {tab === 'meters' && <MetersTab apartmentId={row.id} apartmentNumber={row.number} canManage={canManageMeters} />}
-            {!['details', 'ledger', 'residents', 'owners', 'meters'].includes(tab) && (
+            {tab === 'payments' && <PaymentsTab apartmentId={row.id} />}
+            {!['details', 'ledger', 'residents', 'owners', 'meters', 'payments'].includes(tab) && (
               <EmptyState
                 title="În curând"
                 description="Secțiunea aceasta se deschide într-o versiune următoare a aplicației."

@@ -12,6 +12,7 @@ import type {
   Page,
 } from './apartments.logic';
 import { PAGE_SIZE } from './apartments.logic';
+import type { PaymentsOverview } from './payments.logic';
 
 export function fetchApartmentsPage(page: number, signal?: AbortSignal): Promise<Page<ApartmentRecord>> {
   return api.paged<ApartmentRecord>('/apartments', { per_page: PAGE_SIZE, page }, signal) as Promise<Page<ApartmentRecord>>;
@@ -84,3 +85,7 @@ export const creationCalls: CreationCalls = {
   declarePersons: (id, count) => declarePersons(id, count),
   addOwner: (id, body) => addResident(id, body),
 };
+
+export function fetchPaymentsOverview(id: string, signal?: AbortSignal): Promise<PaymentsOverview> {
+  return api.get<PaymentsOverview>(`/apartments/${encodeURIComponent(id)}/payments-overview`, undefined, signal);
+}
