@@ -1,7 +1,9 @@
 // The month's readings grid end to end: an administrator types readings with the keyboard (an
 // unreadable value refused, a month change asked first) and saves them; a value retyped over a
 // saved reading goes through the one-meter call; a reading is corrected and then deleted with its
-// reason.
+// reason; the jump to the first apartment without a reading, and a save that cannot reach the
+// service keeps what was typed; the month's meters are prepared for the import; a committee member
+// reads the grid without the import actions.
 import { test, expect } from './fixtures';
 
 test.use({ viewport: { width: 1440, height: 900 } });
@@ -81,4 +83,43 @@ test('a retyped reading is updated alone, then corrected and deleted with a reas
   await dialog.getByRole('button', { name: 'Șterge citirea' }).click();
   await expect(page.getByText('Citirea a fost ștearsă')).toBeVisible();
   await expect(grid.locator('[data-apartment]').first().getByText('lipsă').first()).toBeVisible();
+});
+
+test('jumps to the first apartment without a reading; a save that cannot reach the service keeps the value', async ({ page, signIn }) => {
+  await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=3');
+  const grid = page.getByRole('grid', { name: 'Citiri contoare' });
+  await expect(grid.locator('[data-apartment]').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Salt la primul fără citire' }).click();
+  const input = grid.locator('input.mr-input');
+  await expect(input).toBeFocused();
+  const row = grid.locator('[data-apartment]').filter({ has: page.locator('input.mr-input') });
+  await expect(row.getByText('lipsă').first()).toBeVisible();
+
+  // Every call of the save fails on the network: after its retries nothing is saved and the value stays.
+  await page.route('**/api/v1/meters/readings/import-confirm', (route) => route.abort());
+  await page.keyboard.type('99999');
+  await page.keyboard.press('Control+s');
+  await expect(page.getByText('Nicio citire nu a fost salvată')).toBeVisible({ timeout: 10_000 });
+  await expect(page.getByRole('button', { name: 'Salvează (1)' })).toBeVisible();
+  await expect(row.locator('input.mr-input')).toHaveValue('99999');
+  await expect(row.locator('.mr-typed')).toHaveCount(1); // its consumption, against the last index
+});
+
+test('the month\'s meters are prepared for the readings import', async ({ page, signIn }) => {
+  await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=3');
+  await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Importă citiri' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Importă citiri' });
+  await expect(dialog.getByText(/contoare pregătite pentru import/)).toBeVisible();
+  await expect(dialog.getByText(/nu este încă disponibilă/)).toBeVisible();
+  await dialog.getByRole('button', { name: 'Închide' }).first().click();
+  await expect(dialog).toHaveCount(0);
+});
+
+test('a committee member reads the grid without the import actions', async ({ page, signIn }) => {
+  await signIn(page, 'committee_member', '/admin/bulk-readings?year=2026&month=3');
+  await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Import contoare' })).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Importă citiri' })).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /^Salvează/ })).toHaveCount(0);
 });

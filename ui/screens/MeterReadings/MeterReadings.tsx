@@ -11,11 +11,12 @@ import {
   Badge, Button, ConfirmDialog, EmptyState, ErrorState, FilterBar, Icon, Kbd, Page, PageHeader, SearchField, Segmented, Select, SkeletonTable, toast,
 } from '../../core/toolkit';
 import { CorrectionDialog, type CorrectionTarget } from './CorrectionDialog';
+import { ImportPreloadDialog } from './ImportPreloadDialog';
 import { fetchFirstMissing, fetchGridPage, fetchSummary, importConfirm, recordReading, type GridQuery } from './meterReadings.data';
 import {
-  cellOf, columnModel, commitText, discardQuestion, edgeOfColumn, firstCell, footerTotals, groupCounts, groupTitle, groupWidth,
-  inputText, isInvalidText, layoutLines, monthChangeQuestion, PAGE_SIZE, pagesFor, readRow, readSummary, runSave, saveReport, stepColumn,
-  stepPage, stepReading, stepRow, SUB_WIDTHS, typedConsumption, widthFactor, type ColumnGroup, type Group, type GridRow, type Mode, type Pos,
+  cellOf, columnModel, commitText, discardQuestion, edgeRange, firstCell, footerTotals, groupCounts, groupTitle, groupWidth,
+  inputText, isInvalidText, layoutLines, monthChangeQuestion, PAGE_SIZE, pageRange, pagesFor, readRow, readSummary, runSave, saveReport,
+  seekRow, stepColumn, stepReading, stepRow, SUB_WIDTHS, typedConsumption, widthFactor, type ColumnGroup, type Group, type GridRow, type Mode, type Pos,
   type Summary, type Typed,
 } from './meterReadings.logic';
 import './meterReadings.css';
@@ -69,6 +70,9 @@ export default function MeterReadings() {
   const [banner, setBanner] = useState<string | null>(null);
   const [question, setQuestion] = useState<Question | null>(null);
   const [correction, setCorrection] = useState<CorrectionTarget | null>(null);
+  const [importing, setImporting] = useState(false);
+  const seeking = useRef(false);
+  const shownKey = useRef('');
   const [scrollTop, setScrollTop] = useState(0);
   const [viewport, setViewport] = useState({ height: 480, width: 1200 });
   const scroller = useRef<HTMLDivElement>(null);
@@ -144,6 +148,13 @@ export default function MeterReadings() {
     pending.current = new Set();
     setReloading(true);
     setSummaryError(null);
+    // Another month or filter shows the skeleton until its first page; a reload keeps the rows' places.
+    const key = JSON.stringify([period, query]);
+    if (key !== shownKey.current) {
+      shownKey.current = key;
+      setTotal(null);
+      setGroups([]);
+    }
     const ctrl = new AbortController();
     fetchSummary(period, query, ctrl.signal).then(
       (raw) => { if (gen === generation.current) { setSummary(readSummary(raw)); setReloading(false); } },
@@ -257,12 +268,20 @@ export default function MeterReadings() {
     switch (e.key) {
       case 'Tab': target = stepReading(sel, e.shiftKey ? -1 : 1, rowCount, cols, has); break;
       case 'Enter': target = stepColumn(sel, e.shiftKey ? -1 : 1, rowCount, has); if (!target && commit()) target = undefined; break;
-      case 'ArrowDown': target = ctrl ? edgeOfColumn(sel.col, 1, rowCount, has) : stepColumn(sel, 1, rowCount, has); break;
-      case 'ArrowUp': target = ctrl ? edgeOfColumn(sel.col, -1, rowCount, has) : stepColumn(sel, -1, rowCount, has); break;
+      case 'ArrowDown':
+      case 'ArrowUp': {
+        const dir = e.key === 'ArrowDown' ? 1 : -1;
+        if (ctrl) { e.preventDefault(); seek(edgeRange(sel, dir, rowCount)); return; }
+        target = stepColumn(sel, dir, rowCount, has);
+        break;
+      }
       case 'ArrowLeft': if (edited) return; target = stepRow(sel, -1, cols, has); break;
       case 'ArrowRight': if (edited) return; target = stepRow(sel, 1, cols, has); break;
-      case 'PageDown': target = stepPage(sel, 1, span, rowCount, has); break;
-      case 'PageUp': target = stepPage(sel, -1, span, rowCount, has); break;
+      case 'PageDown':
+      case 'PageUp':
+        e.preventDefault();
+        seek(pageRange(sel, e.key === 'PageDown' ? 1 : -1, span, rowCount));
+        return;
       case 'Escape': {
         e.preventDefault();
         if (edited) { select(sel); return; }
@@ -278,6 +297,30 @@ export default function MeterReadings() {
     e.preventDefault();
     if (target) move(target);
     else commit();
+  };
+
+  // A row not loaded yet is fetched (its page) and waited for, at most 4 s; the filters changing
+  // meanwhile end the search.
+  const cellLoaded = async (row: number, col: number): Promise<boolean | null> => {
+    const gen = generation.current;
+    const deadline = Date.now() + 4000;
+    while (!rowsRef.current.has(row)) {
+      if (gen !== generation.current || Date.now() > deadline) return null;
+      void loadPage(Math.floor(row / PAGE_SIZE));
+      await sleep(40);
+    }
+    return gen === generation.current && !!cellOf(rowsRef.current.get(row), groupsModel[col]);
+  };
+
+  /** Commits, then moves to the first row with a meter in the column within the range, loading rows as needed. */
+  const seek = (range: { from: number; to: number } | null) => {
+    if (!sel || seeking.current || !commit()) return;
+    if (!range) return;
+    const from = sel;
+    seeking.current = true;
+    void seekRow(range.from, range.to, from.col, cellLoaded)
+      .then((pos) => { if (pos) select(pos); })
+      .finally(() => { seeking.current = false; });
   };
 
   const removeTyped = () => {
@@ -336,6 +379,12 @@ export default function MeterReadings() {
   };
 
   const ask = (message: string, onYes: () => void) => setQuestion({ message, onYes });
+
+  const openImport = () => {
+    commit();
+    if (typedRef.current.size > 0) toast.warn('Ai citiri tastate nesalvate', 'Rămân în grilă. Importul le va găsi ca „există deja” doar după ce le salvezi.');
+    setImporting(true);
+  };
   const changeFilter = (patch: Partial<Filters>) => {
     commit();
     select(null);
@@ -414,6 +463,16 @@ export default function MeterReadings() {
       subtitle={subtitle}
       actions={
         <>
+          {canWrite && (
+            <Button onClick={() => toast('Import contoare', 'Adăugarea contoarelor dintr-un fișier nu este încă disponibilă în această versiune.')}>
+              Import contoare
+            </Button>
+          )}
+          {canWrite && (
+            <Button icon={<Icon name="upload" />} disabled={!summary || reloading || !!summaryError || summary.meters === 0 || !!saving} onClick={openImport}>
+              Importă citiri
+            </Button>
+          )}
           <Button variant="ghost" disabled={typed.size === 0 || !!saving} onClick={() => ask(discardQuestion(typed.size), () => { setTyped(new Map()); typedRef.current = new Map(); select(null); })}>Renunță</Button>
           <Button icon={<Icon name="refresh" />} disabled={!!saving} onClick={() => (typed.size ? ask('Reîncărcarea pierde citirile nesalvate. Continui?', () => { setTyped(new Map()); typedRef.current = new Map(); select(null); reload(); }) : reload())}>Reîncarcă</Button>
           {canWrite && (
@@ -496,6 +555,7 @@ export default function MeterReadings() {
             <Button size="sm" onClick={() => setBanner(null)}>Am înțeles</Button>
           </div>
         )}
+        {total === null ? <SkeletonTable columns={6} rows={10} /> : (
         <div className="mr-scroll" ref={scroller} tabIndex={0} onKeyDown={onGridKey} onScroll={(e) => setScrollTop(e.currentTarget.scrollTop)} role="grid" aria-label="Citiri contoare" aria-rowcount={rowCount}>
           <div className="mr-head" style={{ width: gridWidth }}>
             <div className="mr-head__apt" style={{ width: aptWidth }}>Apartament</div>
@@ -602,6 +662,7 @@ export default function MeterReadings() {
             ))}
           </div>
         </div>
+        )}
         <p className="mr-keys">
           Click pentru editare ({mode === 'index' ? 'index nou' : 'consum'}) · <Kbd>Tab</Kbd> trece la contorul următor · <Kbd>Enter</Kbd> coboară pe aceeași coloană · <Kbd>Esc</Kbd> golește celula · <Kbd>⌘S</Kbd> salvează · zecimale cu „,” sau „.”
           {typed.size > 0 && <> · <strong>{countWithDe(typed.size, 'citire de salvat', 'citiri de salvat')}</strong></>}
@@ -624,6 +685,9 @@ export default function MeterReadings() {
         onConfirm={() => { const q = question; setQuestion(null); q?.onYes(); }}
         onClose={() => { const q = question; setQuestion(null); q?.onNo?.(); }}
       />
+      {importing && summary && (
+        <ImportPreloadDialog period={period} types={summary.utilityOptions} onClose={() => setImporting(false)} />
+      )}
       {correction && (
         <CorrectionDialog
           period={period}

@@ -74,3 +74,12 @@ export function correctReading(id: string, body: Record<string, unknown>): Promi
 export function deleteReading(id: string, reason: string): Promise<unknown> {
   return api.delete(`/readings/${encodeURIComponent(id)}`, { reason });
 }
+
+/** One page of the whole month (no filter) for the readings import, with the history of each meter. */
+export function fetchImportPage(period: Period, cursor: string | null, limit: number, withTotal: boolean, signal?: AbortSignal) {
+  return api.paged<unknown>(
+    '/meters/grid',
+    clean({ ...period, limit, after: cursor ?? undefined, with_total: withTotal ? 1 : undefined, with_names: 1, with_history: 1 }),
+    signal,
+  );
+}

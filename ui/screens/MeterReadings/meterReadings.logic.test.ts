@@ -3,6 +3,10 @@ import { ApiError } from '../../core/api';
 import {
   columnModel,
   commitText,
+  edgeRange,
+  importTargets,
+  pageRange,
+  seekRow,
   correctionProblems,
   edgeOfColumn,
   footerTotals,
@@ -194,6 +198,71 @@ describe('keyboard over a sparse grid', () => {
     ['ctrl+down: last in column', () => edgeOfColumn(1, 1, 5, has), { row: 4, col: 1 }],
     ['ctrl+up: first in column', () => edgeOfColumn(0, -1, 5, has), { row: 0, col: 0 }],
   ])('%s', (_name, move, expected) => expect(move()).toEqual(expected));
+});
+
+describe('moves that reach rows not loaded yet', () => {
+  // 300 rows; only rows 0–99 are loaded at first. Column 0 has a meter on every third row.
+  const setup = (failFrom = Infinity) => {
+    const loaded = new Set(Array.from({ length: 100 }, (_, i) => i));
+    const asked: number[] = [];
+    const cell = async (row: number, col: number) => {
+      if (!loaded.has(row)) {
+        const page = Math.floor(row / 100);
+        asked.push(page);
+        if (row >= failFrom) return null; // the page never came
+        for (let i = page * 100; i < page * 100 + 100; i++) loaded.add(i);
+      }
+      return col === 0 && row % 3 === 0;
+    };
+    return { cell, asked };
+  };
+
+  it('ctrl+down loads the last page and lands on the last meter of the column', async () => {
+    const { cell, asked } = setup();
+    const range = edgeRange({ row: 4, col: 0 }, 1, 300)!;
+    expect(range).toEqual({ from: 299, to: 5 });
+    expect(await seekRow(range.from, range.to, 0, cell)).toEqual({ row: 297, col: 0 });
+    expect(asked).toEqual([2]);
+  });
+
+  it('page down aims a page away and searches back towards the current row', async () => {
+    const { cell } = setup();
+    const range = pageRange({ row: 95, col: 0 }, 1, 20, 300)!;
+    expect(range).toEqual({ from: 115, to: 96 });
+    expect(await seekRow(range.from, range.to, 0, cell)).toEqual({ row: 114, col: 0 });
+  });
+
+  it.each([
+    ['page up bounded at the first row', () => pageRange({ row: 3, col: 0 }, -1, 20, 300), { from: 0, to: 2 }],
+    ['page down on the last row', () => pageRange({ row: 299, col: 0 }, 1, 20, 300), null],
+    ['ctrl+up on the first row', () => edgeRange({ row: 0, col: 0 }, -1, 300), null],
+  ])('%s', (_name, range, expected) => expect(range()).toEqual(expected));
+
+  it('stays put when a page does not come in time, and when no row has a meter there', async () => {
+    const { cell } = setup(200);
+    expect(await seekRow(299, 5, 0, cell)).toBeNull();
+    expect(await seekRow(50, 0, 1, setup().cell)).toBeNull();
+  });
+});
+
+describe('the readings import targets', () => {
+  it('makes one target per meter with its type, place and whether it is alone of its type', () => {
+    const rows = [
+      { id: 7, number: '12', building: '', staircase: ' B ', meters: [
+        { id: 70, u: 1, serial: ' AR-1 ', old_index: 120.5, reading_id: 9, hist: [3, '2.5', null] },
+        { id: 71, u: 1, serial: '', old_index: 4 },
+        { id: 72, u: 2, serial: null, old_index: null },
+      ] },
+    ];
+    const targets = importTargets(rows, [{ id: '1', name: 'Apă rece', unit: 'mc' }, { id: '2', name: ' ', unit: '' }]);
+    expect(targets).toHaveLength(3);
+    expect(targets[0]).toMatchObject({
+      meterId: '70', serial: 'AR-1', apartmentId: '7', apartment: '12', building: 'Fără bloc', staircase: 'B', typeLabel: 'Apă rece',
+      unit: 'mc', oldIndex: 120.5, submitted: true, onlyOfType: false, history: [3, 2.5],
+    });
+    expect(targets[1]).toMatchObject({ serial: null, submitted: false, onlyOfType: false });
+    expect(targets[2]).toMatchObject({ typeLabel: 'Contor', unit: 'mc', oldIndex: 0, onlyOfType: true });
+  });
 });
 
 describe('correction dialog checks', () => {

@@ -596,3 +596,91 @@ export function correctionProblems(d: CorrectionDraft): Record<string, string> {
   }
   return out;
 }
+
+// ---------------------------------------------------------------- moves over rows not loaded yet
+
+/** Whether a row has a meter in the column once loaded; null when the row could not be loaded in time. */
+export type LoadedCell = (row: number, col: number) => Promise<boolean | null>;
+
+/**
+ * Searches the rows from `from` towards `to` (both included) for the first with a meter in the column,
+ * loading rows as it goes; a row that cannot be loaded ends the search without a move.
+ */
+export async function seekRow(from: number, to: number, col: number, cell: LoadedCell): Promise<Pos | null> {
+  const dir = to >= from ? 1 : -1;
+  for (let row = from; dir > 0 ? row <= to : row >= to; row += dir) {
+    const hit = await cell(row, col);
+    if (hit === null) return null;
+    if (hit) return { row, col };
+  }
+  return null;
+}
+
+/** The rows Ctrl+arrow searches: from the far end of the column back towards the current row. */
+export function edgeRange(pos: Pos, dir: 1 | -1, rows: number): { from: number; to: number } | null {
+  if (dir > 0) return pos.row + 1 <= rows - 1 ? { from: rows - 1, to: pos.row + 1 } : null;
+  return pos.row - 1 >= 0 ? { from: 0, to: pos.row - 1 } : null;
+}
+
+/** The rows Page Down / Up searches: from `span` rows away (bounded) back towards the current row. */
+export function pageRange(pos: Pos, dir: 1 | -1, span: number, rows: number): { from: number; to: number } | null {
+  const target = Math.min(rows - 1, Math.max(0, pos.row + dir * Math.max(1, span)));
+  if (target === pos.row) return null;
+  return { from: target, to: pos.row + dir };
+}
+
+// ---------------------------------------------------------------- the readings import's targets
+
+export const IMPORT_PAGE_SIZE = 300;
+export const IMPORT_MAX_PAGES = 400;
+
+/** One meter the spreadsheet import may write a reading for. */
+export interface ImportTarget {
+  meterId: string;
+  serial: string | null;
+  apartmentId: string;
+  apartment: string;
+  building: string;
+  staircase: string | null;
+  typeId: string;
+  typeLabel: string;
+  unit: string;
+  oldIndex: number;
+  submitted: boolean;
+  onlyOfType: boolean;
+  history: number[];
+}
+
+/** Every meter of the rows, with its type's label and unit and whether it is the apartment's only one of its type. */
+export function importTargets(raws: unknown[], types: { id: string; name: string; unit: string }[]): ImportTarget[] {
+  const byId = new Map(types.map((t) => [t.id, t]));
+  const out: ImportTarget[] = [];
+  for (const raw of raws) {
+    const r = (raw ?? {}) as Record<string, unknown>;
+    const meters = Array.isArray(r.meters) ? (r.meters as Record<string, unknown>[]) : [];
+    const perType = new Map<string, number>();
+    for (const m of meters) perType.set(String(m.u ?? ''), (perType.get(String(m.u ?? '')) ?? 0) + 1);
+    for (const m of meters) {
+      const typeId = String(m.u ?? '');
+      const type = byId.get(typeId);
+      const serial = typeof m.serial === 'string' && m.serial.trim() ? m.serial.trim() : null;
+      const staircase = typeof r.staircase === 'string' && r.staircase.trim() ? r.staircase.trim() : null;
+      out.push({
+        meterId: String(m.id ?? ''),
+        serial,
+        apartmentId: String(r.id ?? ''),
+        apartment: String(r.number ?? ''),
+        building: String(r.building ?? '').trim() || 'Fără bloc',
+        staircase,
+        typeId,
+        typeLabel: typeLabel(type?.name ?? ''),
+        unit: typeUnit(type?.unit ?? ''),
+        oldIndex: num(m.old_index) ?? 0,
+        submitted: m.reading_id !== undefined && m.reading_id !== null,
+        onlyOfType: perType.get(typeId) === 1,
+        history: Array.isArray(m.hist) ? (m.hist as unknown[]).map((v) => num(v)).filter((v): v is number => v !== null) : [],
+      });
+    }
+  }
+  return out;
+}
