@@ -12,6 +12,7 @@
 #include "handlers/heat_handlers.h"
 #include "handlers/dashboard_handlers.h"
 #include "handlers/bills_handlers.h"
+#include "handlers/pay_links_handlers.h"
 #include "handlers/receipts_handlers.h"
 #include "handlers/bill_documents_handlers.h"
 #include "handlers/distribution_handlers.h"
@@ -357,6 +358,11 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + R"(/receipts/(\d+)/pdf)", page(svc, h::receipt_pdf));
   s.Post(v1 + R"(/receipts/(\d+)/cancel)", api(svc, h::cancel_receipt));
   s.Get(v1 + "/funds/types", api(svc, h::list_fund_types));
+
+  // Online payment links for the payment slips (none without card payments) and the stand-in card page
+  // they open, signed per unit and month.
+  s.Post(v1 + "/payments/pay-links", api(svc, h::create_pay_links));
+  s.Get("/plata-card", page(svc, h::pay_link_page));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));
