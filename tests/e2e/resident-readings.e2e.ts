@@ -100,7 +100,7 @@ test('a resident proposes a convention and withdraws it; the one in force shows 
   const send = dialog.getByRole('button', { name: 'Trimite propunerea' });
   await dialog.getByRole('radio', { name: 'Pe persoană' }).click();
   await dialog.getByLabel(/Normă pe persoană pe lună/).fill('1.234,5');
-  await expect(dialog.getByText('Scrie o cantitate mai mare de 0 (ex. 4,5).')).toBeVisible();
+  await expect(dialog.getByText('Scrie o cantitate validă, mai mare de 0 (ex. 4,5).')).toBeVisible();
   await dialog.getByLabel(/Normă pe persoană pe lună/).fill('3,2');
   await dialog.getByLabel('Motivul propunerii').fill('Locuiesc singur de anul acesta.');
   await expect(send).toBeEnabled();

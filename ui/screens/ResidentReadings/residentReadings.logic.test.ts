@@ -126,8 +126,8 @@ describe('conventions and proposals', () => {
     ['a complete fixed rule', {}, true, ''],
     ['no utility', { utilityTypeId: '' }, false, ''],
     ['a reason of two letters', { reason: ' ab ' }, false, ''],
-    ['a zero quantity', { value: '0' }, false, 'Scrie o cantitate mai mare de 0 (ex. 4,5).'],
-    ['an unreadable quantity', { value: '1.234,5' }, false, 'Scrie o cantitate mai mare de 0 (ex. 4,5).'],
+    ['a zero quantity', { value: '0' }, false, 'Scrie o cantitate validă, mai mare de 0 (ex. 4,5).'],
+    ['an unreadable quantity', { value: '1.234,5' }, false, 'Scrie o cantitate validă, mai mare de 0 (ex. 4,5).'],
     ['no quantity yet', { value: '' }, false, ''],
     ['the average needs no quantity', { ruleType: 'average' as const, value: '' }, true, ''],
   ])('%s', (_name, over, allowed, message) => {

@@ -325,7 +325,7 @@ export interface ProposalForm {
 export function proposalValueError(form: ProposalForm): string {
   if (form.ruleType === 'average' || form.value.trim() === '') return '';
   const v = readTypedIndex(form.value);
-  return v === null || v <= 0 ? 'Scrie o cantitate mai mare de 0 (ex. 4,5).' : '';
+  return v === null || v <= 0 ? 'Scrie o cantitate validă, mai mare de 0 (ex. 4,5).' : '';
 }
 
 /** Sending needs a utility, a reason of at least 3 characters, and a value above zero unless averaged. */
