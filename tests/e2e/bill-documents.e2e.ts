@@ -55,3 +55,65 @@ test('official documents are previewed, downloaded and explained for a month wit
   await expect(empty).toBeHidden();
   expect(consoleErrors).toEqual([]);
 });
+
+test('the custom list prints the bills to the ban, takes a layout and keeps a template', async ({ page, service, signIn, consoleErrors }) => {
+  // The list is laid out in the page itself: on a busy machine each build takes several seconds.
+  test.setTimeout(240_000);
+  const session = await signIn(page, 'admin', '/admin/generate-bills?year=2026&month=1');
+  const bills = await service.api('GET', '/bills/all?year=2026&month=1&per_page=500', { token: session.token, tenant: '1' });
+  const payable = (bills.body.data as any[]).reduce((sum, b) => {
+    const bani = (v: unknown) => Math.round(Number(v) * 100);
+    const month = bani(b.total_amount) + bani(b.repair_fund) + bani(b.rolling_fund);
+    return sum + Math.max(bani(b.total_due), month + bani(b.balance_brought_forward) + bani(b.penalties));
+  }, 0);
+  const total = (payable / 100).toFixed(2).replace('.', ',').replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+
+  await expect(page.getByText(/^\d+ (de )?liste generate$/).first()).toBeVisible();
+  await page.getByRole('button', { name: 'Tipărire și PDF' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Tipărire și PDF' });
+  await dialog.getByRole('tab', { name: 'PDF personalizat' }).click();
+
+  // The default list is previewed, then downloaded final and read back: the grand total is the bills' own.
+  await expect(dialog.getByText(/^\d+ (pagină|pagini|de pagini) · \d+ (de )?apartamente · \d+ KB · liste_plata_2026_1_draft\.pdf$/)).toBeVisible({ timeout: 90_000 });
+  await expect(dialog.getByRole('document', { name: 'Previzualizare liste_plata_2026_1_draft.pdf' })).toBeVisible();
+  await expect(dialog.getByText(/^Pagina 1 din \d+$/)).toBeVisible({ timeout: 60_000 });
+  await dialog.getByRole('radio', { name: /Final/ }).click();
+  await expect(dialog.getByText(/· liste_plata_2026_1\.pdf$/)).toBeVisible({ timeout: 90_000 });
+  const download = page.waitForEvent('download');
+  await dialog.getByRole('button', { name: 'Descarcă final' }).click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe('liste_plata_2026_1.pdf');
+  const saved = path.join(mkdtempSync(path.join(tmpdir(), 'dv-list-')), file.suggestedFilename());
+  await file.saveAs(saved);
+  expect(execFileSync('pdfinfo', [saved]).toString()).toMatch(/Title:\s+Listă de plată — Ianuarie 2026\n/);
+  // Poppler notes that Inter's CFF outlines are name-keyed under a CID font; it reads them all the same.
+  const text = execFileSync('pdftotext', ['-layout', saved, '-'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  expect(text).toMatch(new RegExp(`TOTAL GENERAL[^\\n]*\\s${total.replace(/\./g, '\\.')}\\s`));
+  expect(text).not.toContain('DE VERIFICAT');
+  const fonts = execFileSync('pdffonts', [saved], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim().split('\n').slice(2);
+  for (const line of fonts) expect(line).toMatch(/ yes +no +yes /);
+
+  // A layout from the list is applied and marked active; portrait is kept after a full reload.
+  await dialog.getByRole('button', { name: /Avizier/ }).click();
+  await expect(dialog.getByRole('button', { name: /Avizier/ })).toHaveAttribute('aria-pressed', 'true');
+  await expect(dialog.getByRole('radiogroup', { name: 'Orientare' }).getByRole('radio', { name: 'Portret' })).toHaveAttribute('aria-checked', 'true');
+
+  // A template saved under a name is offered, and deleting the last one leaves none.
+  await dialog.getByPlaceholder('ex.: Lista avizier').fill('Lista mare');
+  await dialog.getByRole('button', { name: 'Salvează', exact: true }).click();
+  await expect(dialog.getByRole('option', { name: 'Lista mare' })).toBeAttached();
+  await dialog.getByRole('button', { name: 'Șterge șablonul „Lista mare”' }).click();
+  await expect(dialog.getByRole('button', { name: 'Șterge șablonul „Lista mare”' })).toBeHidden();
+  await expect(dialog.getByRole('combobox').first()).toContainText('— niciun șablon salvat —');
+
+  // No column at all is refused with its reason, and the downloads wait for a working layout.
+  await page.reload();
+  await page.getByRole('button', { name: 'Tipărire și PDF' }).click({ timeout: 20_000 });
+  await dialog.getByRole('tab', { name: 'PDF personalizat' }).click();
+  await expect(dialog.getByRole('radiogroup', { name: 'Orientare' }).getByRole('radio', { name: 'Portret' })).toHaveAttribute('aria-checked', 'true', { timeout: 20_000 });
+  await dialog.getByRole('checkbox', { name: 'Include coloana Apartament' }).click();
+  await dialog.getByRole('checkbox', { name: 'Include coloana Total de achitat' }).click();
+  await expect(dialog.getByText('Alege cel puțin o coloană.')).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Descarcă final' })).toBeDisabled();
+  expect(consoleErrors).toEqual([]);
+});
