@@ -1,8 +1,9 @@
 // "Tipărire și PDF": the month's payment lists as the service's official documents, as the list laid
 // out here, and as per-apartment slips.
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { formatPeriod } from '../../core/format';
 import { Button, Dialog, EmptyState, Tabs } from '../../core/toolkit';
+import { CustomTab } from './CustomTab';
 import { OfficialTab } from './OfficialTab';
 import { SlipsTab } from './SlipsTab';
 import './billsPrint.css';
@@ -28,6 +29,7 @@ export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPri
   const [tab, setTab] = useState<Tab>('official');
   const [pendingFormat, setPendingFormat] = useState<string | null>(null);
   const period = formatPeriod(year, month);
+  const formatApplied = useCallback(() => setPendingFormat(null), []);
 
   useEffect(() => {
     if (open) {
@@ -60,18 +62,7 @@ export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPri
                 }}
               />
             )}
-            {tab === 'custom' && (
-              <div className="bp-none">
-                <EmptyState
-                  title="Lista personalizată nu e gata încă"
-                  description={
-                    pendingFormat
-                      ? 'Formatul ales se va aplica aici de îndată ce lista personalizată e disponibilă. Până atunci folosește documentele oficiale.'
-                      : 'Aici vei așeza lista de plată cu fontul, coloanele și semnăturile tale. Până atunci folosește documentele oficiale.'
-                  }
-                />
-              </div>
-            )}
+            {tab === 'custom' && <CustomTab year={year} month={month} pendingFormat={pendingFormat} onFormatApplied={formatApplied} />}
             {tab === 'slips' && <SlipsTab year={year} month={month} />}
           </div>
         </div>
