@@ -54,23 +54,38 @@ TEST_F(MetersGridTest, SummaryRowsAndGroupsTellTheSameMonthPageByPage) {
   rows = all_rows(march, 7);
   auto summary = get("/meters/grid/summary?" + march).body["data"];
   std::set<std::int64_t> ids;
-  std::int64_t meters = 0, unread = 0, complete = 0, anomalies = 0;
+  std::int64_t meters = 0, unread = 0, complete = 0, anomalies = 0, on_convention = 0, covered = 0, with_convention = 0;
   for (const auto& r : rows) {
     ids.insert(r["id"].get<std::int64_t>());
-    bool all_read = true;
+    bool all_read = true, all_covered = true, any_convention = false;
     for (const auto& m : r["meters"]) {
       ++meters;
-      if (!m.contains("reading_id")) ++unread, all_read = false;
+      // A meter without its reading is either billed on a convention or missing.
+      if (m.contains("reading_id")) EXPECT_FALSE(m.contains("convention"));
+      else if (m.contains("convention")) ++on_convention, all_read = false, any_convention = true;
+      else ++unread, all_read = false, all_covered = false;
       if (m["anomaly"] == true) ++anomalies;
     }
     if (all_read) ++complete;
+    if (all_covered) ++covered;
+    if (any_convention) ++with_convention;
   }
   EXPECT_EQ(ids.size(), rows.size());
   EXPECT_EQ(summary["apartments"], rows.size());
   EXPECT_EQ(summary["meters"], meters);
   EXPECT_EQ(summary["meters_missing"], unread);
   EXPECT_EQ(summary["apartments_complete"], complete);
+  EXPECT_EQ(summary["apartments_covered"], covered);
+  EXPECT_EQ(summary["meters_convention"], on_convention);
   EXPECT_EQ(summary["anomalies"], anomalies);
+  // Unit 5's cold water is billed on its fixed convention of 4,5 mc.
+  EXPECT_EQ(on_convention, 1);
+  for (const auto& r : rows)
+    for (const auto& m : r["meters"])
+      if (m.contains("convention")) {
+        EXPECT_EQ(r["number"], "5");
+        EXPECT_EQ(m["convention"], 4.5);
+      }
   // The demo month is partly read, with one jump flagged.
   EXPECT_GT(complete, 0);
   EXPECT_LT(complete, static_cast<std::int64_t>(rows.size()));
@@ -80,9 +95,10 @@ TEST_F(MetersGridTest, SummaryRowsAndGroupsTellTheSameMonthPageByPage) {
   std::int64_t grouped = 0, missing = 0;
   for (const auto& g : meta["groups"]) grouped += g["count"].get<std::int64_t>(), missing += g["missing"].get<std::int64_t>();
   EXPECT_EQ(grouped, static_cast<std::int64_t>(rows.size()));
-  EXPECT_EQ(missing, static_cast<std::int64_t>(rows.size()) - complete);
+  EXPECT_EQ(missing, static_cast<std::int64_t>(rows.size()) - covered);
   EXPECT_EQ(get("/meters/grid?" + march + "&status=read").body["meta"]["total"], complete);
   EXPECT_EQ(get("/meters/grid?" + march + "&status=missing").body["meta"]["total"], missing);
+  EXPECT_EQ(get("/meters/grid?" + march + "&status=convention").body["meta"]["total"], with_convention);
   // Every utility with meters is a column group with its slot count.
   ASSERT_FALSE(summary["utilities"].empty());
   for (const auto& u : summary["utilities"]) EXPECT_GE(u["slots"].get<std::int64_t>(), 1);

@@ -5,6 +5,7 @@
 // is never trusted.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -18,7 +19,9 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "http/query.h"
+#include "store/apartment_parameters_repository.h"
 #include "store/expense_categories_repository.h"
+#include "store/meters_conventions_repository.h"
 #include "store/meters_grid_repository.h"
 
 namespace dv::handlers {
@@ -78,10 +81,48 @@ struct Placed {
 struct Row {
   const store::GridApartmentRow* apartment;
   std::vector<Placed> meters;
-  bool missing = false;   // a meter without a reading of the month
+  bool missing = false;     // a meter neither read in the month nor on a convention
   bool anomaly = false;
-  bool complete = false;  // every meter read
+  bool complete = false;    // every meter read
+  bool convention = false;  // a meter billed on a convention
 };
+
+// The month's meters with, for those not read, the quantity their apartment's convention bills:
+// a fixed quantity, a norm times the persons declared for the month, or the mean of the place's
+// positive consumptions over the last months.
+std::vector<store::GridApartmentRow> month_grid(Service& service, std::int64_t tenant_id, std::int64_t year,
+                                                std::int64_t month) {
+  auto all = store::MetersGridRepository(service.db()).month(tenant_id, year, month);
+  char first[32];
+  std::snprintf(first, sizeof first, "%04lld-%02lld-01", static_cast<long long>(year), static_cast<long long>(month));
+  std::map<std::pair<std::int64_t, std::int64_t>, store::ConventionRule> rules;
+  for (const auto& c : store::ConventionsRepository(service.db()).all_in_force(tenant_id, first))
+    rules.emplace(std::pair{c.apartment_id, c.rule.utility_type_id}, c.rule);
+  if (rules.empty()) return all;
+  store::ReadingsRepository readings(service.db());
+  store::ApartmentParametersRepository parameters(service.db());
+  for (auto& a : all)
+    for (auto& m : a.meters) {
+      if (m.reading_id) continue;
+      auto it = rules.find({a.id, m.utility_type_id});
+      if (it == rules.end()) continue;
+      const auto& rule = it->second;
+      if (rule.rule_type == "fixed" && rule.monthly_e3) {
+        m.convention_e3 = *rule.monthly_e3;
+      } else if (rule.rule_type == "per_person" && rule.per_person_e3) {
+        const auto values = parameters.apartment_values_at(tenant_id, a.id, first);
+        const auto persons = values.count("persons") ? values.at("persons") : 0;  // in ten-thousandths
+        m.convention_e3 = *rule.per_person_e3 * persons / 10000;
+      } else if (rule.rule_type == "average") {
+        const auto months = rule.average_months.value_or(6);
+        std::int64_t sum = 0, count = 0;
+        for (auto v : readings.place_history(tenant_id, a.id, m.utility_type_id, m.slot, year, month, months))
+          if (v > 0) sum += v, ++count;
+        m.convention_e3 = count ? sum / count : 0;
+      }
+    }
+  return all;
+}
 
 std::vector<Row> filtered_rows(const std::vector<store::GridApartmentRow>& all, const GridFilters& f,
                                bool with_status_and_search) {
@@ -99,16 +140,17 @@ std::vector<Row> filtered_rows(const std::vector<store::GridApartmentRow>& all, 
       const auto slot = per_type[m.utility_type_id]++;
       if (f.utility_type_id && m.utility_type_id != *f.utility_type_id) continue;
       r.meters.push_back({&m, slot});
-      if (!m.reading_id) r.missing = true;
+      if (!m.reading_id && !m.convention_e3) r.missing = true;
+      if (!m.reading_id && m.convention_e3) r.convention = true;
       if (m.anomaly) r.anomaly = true;
     }
     if (r.meters.empty()) continue;
-    r.complete = !r.missing;
+    r.complete = !r.missing && !r.convention;
     if (with_status_and_search) {
       if (f.status == "missing" && !r.missing) continue;
       if (f.status == "read" && !r.complete) continue;
       if (f.status == "anomaly" && !r.anomaly) continue;
-      if (f.status == "convention") continue;  // no consumption conventions are kept yet
+      if (f.status == "convention" && !r.convention) continue;
       if (!f.q.empty()) {
         bool hit = lower(a.number).find(f.q) != std::string::npos;
         for (const auto& p : r.meters)
@@ -148,6 +190,8 @@ json row_json(Service& service, std::int64_t tenant_id, const Row& r, const Grid
       j["reading_id"] = *m.reading_id;
       j["index"] = m.index_e3 ? json(quantity_json(*m.index_e3)) : json(nullptr);
       j["consumption"] = quantity_json(m.consumption_e3.value_or(0));
+    } else if (m.convention_e3) {
+      j["convention"] = quantity_json(*m.convention_e3);
     }
     if (with_history) {
       json hist = json::array();
@@ -200,18 +244,20 @@ Reply meters_grid_summary(Service& service, const Request& req) {
   auto f = read_filters(service, req, errors);
   http::throw_if_errors(errors);
   store::MetersGridRepository grid(service.db());
-  const auto all = grid.month(access.tenant.id, f.year, f.month);
+  const auto all = month_grid(service, access.tenant.id, f.year, f.month);
   const auto rows = building_filtered(all, f, false, service, access.tenant.id);
 
-  std::int64_t meters = 0, missing = 0, anomalies = 0, complete = 0;
+  std::int64_t meters = 0, missing = 0, on_convention = 0, anomalies = 0, complete = 0, covered = 0;
   std::map<std::int64_t, std::int64_t> slots, consumption;
   std::map<std::int64_t, bool> with_serial;
   for (const auto& r : rows) {
     if (r.complete) ++complete;
+    if (!r.missing) ++covered;
     for (const auto& p : r.meters) {
       const auto& m = *p.meter;
       ++meters;
-      if (!m.reading_id) ++missing;
+      if (!m.reading_id && m.convention_e3) ++on_convention;
+      else if (!m.reading_id) ++missing;
       if (m.anomaly) ++anomalies;
       slots[m.utility_type_id] = std::max(slots[m.utility_type_id], p.slot + 1);
       consumption[m.utility_type_id] += m.consumption_e3.value_or(0);
@@ -244,11 +290,11 @@ Reply meters_grid_summary(Service& service, const Request& req) {
              {"buildings", buildings},
              {"apartments", apartments},
              {"apartments_complete", complete},
-             // Without consumption conventions, an apartment is covered exactly when it is complete.
-             {"apartments_covered", complete},
+             // Covered: every meter read or billed on a convention.
+             {"apartments_covered", covered},
              {"meters", meters},
              {"meters_missing", missing},
-             {"meters_convention", 0},
+             {"meters_convention", on_convention},
              {"anomalies", anomalies}}}}};
 }
 
@@ -270,7 +316,7 @@ Reply meters_grid(Service& service, const Request& req) {
   const auto page_size = std::min<std::int64_t>(limit, 500);
   const bool with_history = param(req, "with_history") == "1";
 
-  const auto all = store::MetersGridRepository(service.db()).month(access.tenant.id, f.year, f.month);
+  const auto all = month_grid(service, access.tenant.id, f.year, f.month);
   const auto rows = building_filtered(all, f, true, service, access.tenant.id);
   const auto total = static_cast<std::int64_t>(rows.size());
   json data = json::array();
@@ -305,7 +351,7 @@ Reply meters_grid_first_missing(Service& service, const Request& req) {
   const auto after = http::query_integer(req, "after_offset", errors).value_or(-1);
   http::throw_if_errors(errors);
   f.status.clear();
-  const auto all = store::MetersGridRepository(service.db()).month(access.tenant.id, f.year, f.month);
+  const auto all = month_grid(service, access.tenant.id, f.year, f.month);
   const auto rows = building_filtered(all, f, true, service, access.tenant.id);
   for (std::int64_t i = std::max<std::int64_t>(after + 1, 0); i < static_cast<std::int64_t>(rows.size()); ++i)
     if (rows[static_cast<size_t>(i)].missing)

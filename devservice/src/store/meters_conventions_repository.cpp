@@ -41,6 +41,22 @@ const std::string kProposalColumns =
     std::string("SELECT id, tenant_id, apartment_id, user_id, reason, status, decision_note, created_at, ") + kRule +
     " FROM convention_proposals ";
 
+std::vector<ConventionRow> read_conventions(Statement& st) {
+  std::vector<ConventionRow> out;
+  while (st.step()) {
+    ConventionRow c;
+    c.id = st.integer(0);
+    c.tenant_id = st.integer(1);
+    c.apartment_id = st.integer(2);
+    c.is_auto = st.integer(3) != 0;
+    c.basis = st.opt_text(4);
+    c.created_at = st.integer(5);
+    c.rule = read_rule(st, 6);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::int64_t ConventionsRepository::create(const ConventionRow& row) {
@@ -56,22 +72,18 @@ std::int64_t ConventionsRepository::create(const ConventionRow& row) {
 std::vector<ConventionRow> ConventionsRepository::in_force(std::int64_t tenant_id, std::int64_t apartment_id,
                                                           const std::string& date) {
   auto st = m_db.prepare(std::string("SELECT id, tenant_id, apartment_id, is_auto, basis, created_at, ") + kRule +
-                         " FROM consumption_conventions WHERE tenant_id = ? AND apartment_id = ? AND valid_from <= ? "
-                         "AND (valid_until IS NULL OR valid_until >= ?) ORDER BY utility_type_id, id");
-  st.bind(1, tenant_id).bind(2, apartment_id).bind(3, date).bind(4, date);
-  std::vector<ConventionRow> out;
-  while (st.step()) {
-    ConventionRow c;
-    c.id = st.integer(0);
-    c.tenant_id = st.integer(1);
-    c.apartment_id = st.integer(2);
-    c.is_auto = st.integer(3) != 0;
-    c.basis = st.opt_text(4);
-    c.created_at = st.integer(5);
-    c.rule = read_rule(st, 6);
-    out.push_back(std::move(c));
-  }
-  return out;
+                         " FROM consumption_conventions WHERE tenant_id = ?1 AND apartment_id = ?2 AND valid_from <= ?3 "
+                         "AND (valid_until IS NULL OR valid_until >= ?3) ORDER BY utility_type_id, id");
+  st.bind(1, tenant_id).bind(2, apartment_id).bind(3, date);
+  return read_conventions(st);
+}
+
+std::vector<ConventionRow> ConventionsRepository::all_in_force(std::int64_t tenant_id, const std::string& date) {
+  auto st = m_db.prepare(std::string("SELECT id, tenant_id, apartment_id, is_auto, basis, created_at, ") + kRule +
+                         " FROM consumption_conventions WHERE tenant_id = ?1 AND valid_from <= ?2 "
+                         "AND (valid_until IS NULL OR valid_until >= ?2) ORDER BY apartment_id, utility_type_id, id");
+  st.bind(1, tenant_id).bind(2, date);
+  return read_conventions(st);
 }
 
 std::int64_t ConventionsRepository::propose(const ProposalRow& row) {

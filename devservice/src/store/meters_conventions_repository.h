@@ -51,6 +51,8 @@ class ConventionsRepository {
   std::int64_t create(const ConventionRow& row);
   // The apartment's conventions valid on `date` ("YYYY-MM-DD"), by utility type.
   std::vector<ConventionRow> in_force(std::int64_t tenant_id, std::int64_t apartment_id, const std::string& date);
+  // Every apartment's conventions valid on `date`.
+  std::vector<ConventionRow> all_in_force(std::int64_t tenant_id, const std::string& date);
 
   std::int64_t propose(const ProposalRow& row);
   std::optional<ProposalRow> proposal(std::int64_t tenant_id, std::int64_t id);

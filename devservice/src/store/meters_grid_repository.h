@@ -22,6 +22,9 @@ struct GridMeterRow {
   std::optional<std::int64_t> index_e3;
   std::optional<std::int64_t> consumption_e3;
   bool anomaly = false;
+  // Without a reading of the month: the quantity billed on the apartment's consumption convention
+  // for the meter's type, when one is in force.
+  std::optional<std::int64_t> convention_e3;
 };
 
 struct GridApartmentRow {
