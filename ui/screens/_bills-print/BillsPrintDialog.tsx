@@ -6,6 +6,7 @@ import { Button, Dialog, EmptyState, Tabs } from '../../core/toolkit';
 import { CustomTab } from './CustomTab';
 import { OfficialTab } from './OfficialTab';
 import { SlipsTab } from './SlipsTab';
+import { DEFAULT_SLIP_OPTIONS, type SlipOptions } from './slips.logic';
 import './billsPrint.css';
 
 export interface BillsPrintDialogProps {
@@ -28,6 +29,7 @@ const TABS = [
 export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPrintDialogProps) {
   const [tab, setTab] = useState<Tab>('official');
   const [pendingFormat, setPendingFormat] = useState<string | null>(null);
+  const [slipOptions, setSlipOptions] = useState<SlipOptions>(DEFAULT_SLIP_OPTIONS);
   const period = formatPeriod(year, month);
   const formatApplied = useCallback(() => setPendingFormat(null), []);
 
@@ -35,6 +37,7 @@ export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPri
     if (open) {
       setTab('official');
       setPendingFormat(null);
+      setSlipOptions(DEFAULT_SLIP_OPTIONS);
     }
   }, [open]);
 
@@ -63,7 +66,7 @@ export function BillsPrintDialog({ open, onClose, year, month, count }: BillsPri
               />
             )}
             {tab === 'custom' && <CustomTab year={year} month={month} pendingFormat={pendingFormat} onFormatApplied={formatApplied} />}
-            {tab === 'slips' && <SlipsTab year={year} month={month} />}
+            {tab === 'slips' && <SlipsTab year={year} month={month} options={slipOptions} onOptionsChange={setSlipOptions} />}
           </div>
         </div>
       )}

@@ -9,7 +9,6 @@ import type { AssociationHeader, BillsDataset } from './billsDataset';
 import { loadDataset, loadHeader, loadLogo } from './billsPrint.data';
 import { fetchPayLinks } from './slips.data';
 import {
-  DEFAULT_SLIP_OPTIONS,
   NO_SLIPS_WARNING,
   SIZE_CHOICES,
   SORT_CHOICES,
@@ -29,6 +28,9 @@ import './slips.css';
 export interface SlipsTabProps {
   year: number;
   month: number;
+  /** Held by the dialog, so they stay while it is open and another tab is looked at. */
+  options: SlipOptions;
+  onOptionsChange: (options: SlipOptions) => void;
 }
 
 interface Loaded {
@@ -43,8 +45,7 @@ const NOTE = 'Fiecare fluturaș arată totalul de achitat, scadența și IBAN-ul
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : BUILD_FAILED);
 
-export function SlipsTab({ year, month }: SlipsTabProps) {
-  const [options, setOptions] = useState<SlipOptions>(DEFAULT_SLIP_OPTIONS);
+export function SlipsTab({ year, month, options, onOptionsChange }: SlipsTabProps) {
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [loadError, setLoadError] = useState<unknown>(null);
   const [reload, setReload] = useState(0);
@@ -79,7 +80,7 @@ export function SlipsTab({ year, month }: SlipsTabProps) {
     setFailure(null);
   }, [options]);
 
-  const set = <K extends keyof SlipOptions>(key: K, value: SlipOptions[K]) => setOptions((o) => ({ ...o, [key]: value }));
+  const set = <K extends keyof SlipOptions>(key: K, value: SlipOptions[K]) => onOptionsChange({ ...options, [key]: value });
   const records = loaded?.dataset.records ?? [];
   const selected = useMemo(() => selectSlips(records, options).length, [records, options]);
   const excluded = paperlessExcluded(records, options.includePaperless);
