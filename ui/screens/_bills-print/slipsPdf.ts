@@ -92,9 +92,24 @@ interface TextStyle {
   align?: 'left' | 'right' | 'center';
 }
 
+// Widths at size 1 per font and text. A thousand slips repeat the same headers, labels and amounts,
+// and measuring runs the font's shaping each time; a width scales linearly with the size.
+const widths = new WeakMap<PDFFont, Map<string, number>>();
+
+function widthOf(font: PDFFont, value: string, size: number): number {
+  let known = widths.get(font);
+  if (!known) widths.set(font, (known = new Map()));
+  let w = known.get(value);
+  if (w === undefined) {
+    w = font.widthOfTextAtSize(value, 1);
+    known.set(value, w);
+  }
+  return w * size;
+}
+
 /** Draws one line of text with its left, right or centre at `x`; answers its drawn width. */
 function text(ctx: Ctx, page: PDFPage, value: string, x: number, y: number, s: TextStyle): number {
-  const measure = (t: string) => s.font.widthOfTextAtSize(t, s.size);
+  const measure = (t: string) => widthOf(s.font, t, s.size);
   const shown = s.maxWidth != null ? fitText(value, s.maxWidth, measure) : value;
   if (!shown) return 0;
   const width = measure(shown);
@@ -306,7 +321,7 @@ function drawStatement(ctx: Ctx, r: Record_) {
     y -= 20;
     const noteSize = 7.5 * scale;
     const spacing = noteSize * 1.4;
-    const lines = wrapWords(PAPERLESS_INVITATION, cw - 16, (t) => regular.widthOfTextAtSize(t, noteSize));
+    const lines = wrapWords(PAPERLESS_INVITATION, cw - 16, (t) => widthOf(regular, t, noteSize));
     const boxHeight = lines.length * spacing + 12;
     page.drawRectangle({ x: m, y: y - boxHeight, width: cw, height: boxHeight, color: ctx.kit.rgb(0.5, 0.52, 0.56), opacity: 0.07 });
     lines.forEach((line, i) => text(ctx, page, line, m + 8, y - 6 - noteSize - i * spacing, { size: noteSize, font: regular, color: MUTED }));
