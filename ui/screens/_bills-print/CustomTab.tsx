@@ -225,7 +225,7 @@ export function CustomTab({ year, month, pendingFormat, onFormatApplied }: Custo
   const shown = preview && !buildError ? preview : null;
 
   return (
-    <div className="bp-split">
+    <div className="bp-split bp-split--custom">
       <CustomOptionsForm
         dataset={dataset}
         header={header}

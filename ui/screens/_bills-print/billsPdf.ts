@@ -305,7 +305,21 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
       logoRoom = lw + 10;
     }
     const leftX = margin + logoRoom;
-    const leftW = Math.max(40, centered ? 0.32 * cw - logoRoom : 0.55 * cw);
+    const subtitle = cleanText(o.subtitle).trim();
+    const draftLine = draft ? 'DE VERIFICAT — nu este document final' : '';
+    // With the title at the right, the association's lines stop short of its widest line, so a
+    // large body size never writes the name over the title.
+    let rightWidth = 0;
+    if (!centered) {
+      const widths = [width(titleFont, title, X), width(fonts.regular, period, 0.66 * X), subtitle ? width(fonts.regular, subtitle, 1.05 * l) : 0];
+      if (o.showDates) {
+        if (o.dueProminent) widths.push(width(fonts.regular, postingLine, l), width(fonts.bold, dueLine, 1.7 * l));
+        else widths.push(width(fonts.regular, [postingLine, dueLine].filter(Boolean).join('   '), l));
+      }
+      if (draftLine) widths.push(width(fonts.bold, draftLine, l));
+      rightWidth = Math.max(...widths);
+    }
+    const leftW = Math.max(40, centered ? 0.32 * cw - logoRoom : Math.min(0.55 * cw, cw - logoRoom - rightWidth - 16));
     let ly = top;
     if (o.showAssociation) {
       for (const line of wrapWords(associationName, leftW, (t) => width(titleFont, t, 1.35 * l))) {
@@ -327,8 +341,6 @@ export async function buildBillsPdf(input: BuildBillsPdfInput): Promise<BuildBil
       text(cleanText(groupLabel), fonts.bold, 1.3 * l, leftX, ly - 1.3 * l * 0.8, accent);
       ly -= 1.3 * l * 1.3;
     }
-    const subtitle = cleanText(o.subtitle).trim();
-    const draftLine = draft ? 'DE VERIFICAT — nu este document final' : '';
     let ry = top;
     const line = (value: string, font: PDFFont, size: number, c: Rgb, align: Align, x = margin, box = cw, gap = 1.25) => {
       text(value, font, size, x, ry - size * 0.8, c, align, box);
