@@ -14,6 +14,7 @@
 #include "handlers/bills_handlers.h"
 #include "handlers/pay_links_handlers.h"
 #include "handlers/receipts_handlers.h"
+#include "handlers/cash_register_handlers.h"
 #include "handlers/bill_documents_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
@@ -358,6 +359,15 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + R"(/receipts/(\d+)/pdf)", page(svc, h::receipt_pdf));
   s.Post(v1 + R"(/receipts/(\d+)/cancel)", api(svc, h::cancel_receipt));
   s.Get(v1 + "/funds/types", api(svc, h::list_fund_types));
+
+  // Cash book and bank books: a range's cash entries (newest first) and totals with the balance at its
+  // end, a cash operation (optionally paying a provider invoice), one account's movements with the
+  // balance after each, and a movement recorded by hand.
+  s.Get(v1 + "/cash-register", api(svc, h::list_cash_register));
+  s.Get(v1 + "/cash-register/summary", api(svc, h::cash_register_summary));
+  s.Post(v1 + "/cash-register", api(svc, h::add_cash_operation));
+  s.Get(v1 + R"(/bank-accounts/(\d+)/transactions)", api(svc, h::list_bank_transactions));
+  s.Post(v1 + R"(/bank-accounts/(\d+)/transactions)", api(svc, h::add_bank_transaction));
 
   // Online payment links for the payment slips (none without card payments) and the stand-in card page
   // they open, signed per unit and month.

@@ -7,6 +7,7 @@
 #include "domain/tokens.h"
 #include "seed/bills_seed.h"
 #include "seed/receipts_seed.h"
+#include "seed/books_seed.h"
 #include "seed/config_seed.h"
 #include "seed/heat_seed.h"
 #include "seed/dashboard_seed.h"
@@ -248,6 +249,7 @@ void seed_demo(store::Database& db, const DemoSettings& settings) {
   seed_heat(db, demo.id, villa.id, now);
   seed_bills(db, demo.id, today, now);
   seed_receipts(db, demo.id, today, now);
+  seed_books(db, demo.id, today, now);
   seed_dashboard_history(db, demo.id, today);
   tx.commit();
 }

@@ -12,6 +12,7 @@
 #include "store/dashboard_migrations.h"
 #include "store/bills_migrations.h"
 #include "store/receipts_migrations.h"
+#include "store/books_migrations.h"
 #include "store/bill_documents_migrations.h"
 
 #include <string>
@@ -186,6 +187,8 @@ CREATE TABLE invitations (
     kReadingSubmissionsMigration,
     // Photos of portal readings, consumption conventions and residents' proposals of them.
     kReadingPortalExtrasMigration,
+    // Bank-book movements typed by hand: the bank's reference, a note and their author.
+    kBooksMigration,
 };
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The demo's cash book beyond the receipts: a few operations typed by hand in the working month and the
+// current one (small purchases paid from the cash box and a rent collected in cash).
+#pragma once
+
+#include <string>
+
+#include "store/database.h"
+
+namespace dv::seed {
+
+void seed_books(store::Database& db, std::int64_t tenant_id, const std::string& today, std::int64_t now);
+
+}  // namespace dv::seed
