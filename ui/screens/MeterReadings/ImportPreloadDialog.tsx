@@ -8,7 +8,8 @@ import { countWithDe } from '../../core/format';
 import type { Period } from '../../core/shell/stores/workPeriod';
 import { Button, Dialog, toast } from '../../core/toolkit';
 import { fetchImportPage } from './meterReadings.data';
-import { IMPORT_MAX_PAGES, IMPORT_PAGE_SIZE, importTargets, type ImportTarget } from './meterReadings.logic';
+import type { ImportTarget } from '../_meters-import/readingsImport.logic';
+import { IMPORT_MAX_PAGES, IMPORT_PAGE_SIZE, importTargets } from './meterReadings.logic';
 
 export interface ImportPreloadDialogProps {
   period: Period;
@@ -65,7 +66,7 @@ export function ImportPreloadDialog({ period, types, onClose }: ImportPreloadDia
         <div className="mr-preload">
           <p>
             {countWithDe(targets.length, 'contor pregătit', 'contoare pregătite')} pentru import, din care{' '}
-            {targets.filter((t) => !t.submitted).length} fără citirea lunii alese.
+            {targets.filter((t) => !t.hasReading).length} fără citirea lunii alese.
           </p>
           <p className="mr-dim">Citirea indexurilor dintr-un fișier de calcul nu este încă disponibilă în această versiune a aplicației.</p>
         </div>

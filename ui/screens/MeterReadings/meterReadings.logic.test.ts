@@ -257,11 +257,11 @@ describe('the readings import targets', () => {
     const targets = importTargets(rows, [{ id: '1', name: 'Apă rece', unit: 'mc' }, { id: '2', name: ' ', unit: '' }]);
     expect(targets).toHaveLength(3);
     expect(targets[0]).toMatchObject({
-      meterId: '70', serial: 'AR-1', apartmentId: '7', apartment: '12', building: 'Fără bloc', staircase: 'B', typeLabel: 'Apă rece',
-      unit: 'mc', oldIndex: 120.5, submitted: true, onlyOfType: false, history: [3, 2.5],
+      meterId: '70', serial: 'AR-1', apartmentId: '7', apartment: '12', building: 'Fără bloc', staircase: 'B', utilityId: '1',
+      utility: 'Apă rece', unit: 'mc', oldIndex: 120.5, hasReading: true, soleOfPair: false, history: [3, 2.5, null],
     });
-    expect(targets[1]).toMatchObject({ serial: null, submitted: false, onlyOfType: false });
-    expect(targets[2]).toMatchObject({ typeLabel: 'Contor', unit: 'mc', oldIndex: 0, onlyOfType: true });
+    expect(targets[1]).toMatchObject({ serial: null, hasReading: false, soleOfPair: false });
+    expect(targets[2]).toMatchObject({ utility: 'Contor', unit: 'mc', oldIndex: 0, soleOfPair: true });
   });
 });
 

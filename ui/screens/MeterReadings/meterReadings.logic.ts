@@ -3,6 +3,7 @@
 // the retry rule, the save report and the keyboard moves over a grid where not every cell exists.
 import { ApiError, errorMessage } from '../../core/api';
 import { countWithDe, parseAmount, roundTo } from '../../core/format';
+import type { ImportTarget } from '../_meters-import/readingsImport.logic';
 
 export const PAGE_SIZE = 100;
 export const SLICE_SIZE = 200;
@@ -631,27 +632,11 @@ export function pageRange(pos: Pos, dir: 1 | -1, span: number, rows: number): { 
 
 // ---------------------------------------------------------------- the readings import's targets
 
+
 export const IMPORT_PAGE_SIZE = 300;
 export const IMPORT_MAX_PAGES = 400;
 
-/** One meter the spreadsheet import may write a reading for. */
-export interface ImportTarget {
-  meterId: string;
-  serial: string | null;
-  apartmentId: string;
-  apartment: string;
-  building: string;
-  staircase: string | null;
-  typeId: string;
-  typeLabel: string;
-  unit: string;
-  oldIndex: number;
-  submitted: boolean;
-  onlyOfType: boolean;
-  history: number[];
-}
-
-/** Every meter of the rows, with its type's label and unit and whether it is the apartment's only one of its type. */
+/** Every meter of the rows as the readings import's target, with its type's label and unit and whether it is the apartment's only one of its type. */
 export function importTargets(raws: unknown[], types: { id: string; name: string; unit: string }[]): ImportTarget[] {
   const byId = new Map(types.map((t) => [t.id, t]));
   const out: ImportTarget[] = [];
@@ -672,13 +657,13 @@ export function importTargets(raws: unknown[], types: { id: string; name: string
         apartment: String(r.number ?? ''),
         building: String(r.building ?? '').trim() || 'Fără bloc',
         staircase,
-        typeId,
-        typeLabel: typeLabel(type?.name ?? ''),
+        utilityId: typeId,
+        utility: typeLabel(type?.name ?? ''),
         unit: typeUnit(type?.unit ?? ''),
         oldIndex: num(m.old_index) ?? 0,
-        submitted: m.reading_id !== undefined && m.reading_id !== null,
-        onlyOfType: perType.get(typeId) === 1,
-        history: Array.isArray(m.hist) ? (m.hist as unknown[]).map((v) => num(v)).filter((v): v is number => v !== null) : [],
+        hasReading: m.reading_id !== undefined && m.reading_id !== null,
+        soleOfPair: perType.get(typeId) === 1,
+        history: Array.isArray(m.hist) ? (m.hist as unknown[]).map((v) => num(v)) : [],
       });
     }
   }
