@@ -69,7 +69,7 @@ for (let n = existing; n < 1000; n++) {
   const apt = await api('POST', '/apartments', token, { number: String(100 + n), staircase_id: 1 + (n % 2), floor: n % 10, rooms: 2 + (n % 3), surface_mp: 50 + (n % 40), shares: 0.1 });
   const id = apt.data?.id ?? apt.id;
   for (const [type, prefix] of [[cold, 'BR'], [hot, 'BC']]) {
-    if (type) await api('POST', '/meters', token, { apartment_id: id, utility_type_id: type, serial: `${prefix}-${100000 + n}`, initial_index: (n % 97) + 10 });
+    if (type) await api('POST', '/meters', token, { apartment_id: id, utility_type_id: type, serial_number: `${prefix}-${100000 + n}`, initial_index: (n % 97) + 10 });
   }
 }
 const large = await series();
