@@ -156,3 +156,26 @@ describe('labels', () => {
     expect(targetLabel(target({ building: 'Fără bloc', staircase: null, kind: 'distributor', apartment: 'Ap. 3 repartitor' }))).toBe('Ap. 3 repartitor · Apă rece');
   });
 });
+
+describe('review model', () => {
+  it('counts, filters and badges rows', async () => {
+    const { reviewCounts, inFilter, statusBadge, columnLetter, headerGoodEnough } = await import('./readingsImport.logic');
+    const rows = [
+      evaluateRow(row({ serial: '123A', newIndex: '104' }), {}, index),
+      evaluateRow(row({ serial: 'AC-1', newIndex: '5' }), {}, index),
+      evaluateRow(row({ serial: 'AC-1', newIndex: '5' }), { ack: true }, index),
+      evaluateRow(row({ serial: 'X-2', newIndex: '109' }), { replace: true }, index),
+      evaluateRow(row({ apartment: '99', newIndex: '1' }), {}, index),
+      evaluateRow(row({ serial: '123A' }), {}, index),
+    ];
+    expect(reviewCounts(rows)).toEqual({ total: 6, filled: 5, apply: 3, replacements: 1, check: 1, problems: 1, skipped: 1 });
+    expect(rows.filter((r) => inFilter(r, 'check'))).toHaveLength(1);
+    expect(rows.filter((r) => inFilter(r, 'status:decrease'))).toHaveLength(2);
+    expect(rows.map((r) => statusBadge(r).label)).toEqual([
+      'Gata', 'Index mai mic decât cel anterior', 'Contor resetat', 'Gata', 'Contor negăsit', 'Necompletat',
+    ]);
+    expect([0, 25, 26, 701].map(columnLetter)).toEqual(['A', 'Z', 'AA', 'ZZ']);
+    expect(headerGoodEnough({ newIndex: 2, apartment: 0 }, 5)).toBe(true);
+    expect(headerGoodEnough({ newIndex: 2 }, 8)).toBe(false);
+  });
+});

@@ -433,3 +433,104 @@ export function rowMatchesSearch(r: EvaluatedRow, query: string): boolean {
   return [f.apartment, f.serial, f.building, f.staircase, f.utility, r.target ? targetLabel(r.target) : '']
     .some((text) => foldText(text).includes(q));
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The review step's cards and filters
+
+export const STATUS_LABELS: Record<RowStatus, string> = {
+  ready: 'Gata',
+  unchanged: 'Neschimbat',
+  decrease: 'Index mai mic decât cel anterior',
+  spike: 'Consum neobișnuit',
+  review: 'De verificat',
+  notfound: 'Contor negăsit',
+  ambiguous: 'Ambiguu',
+  duplicate: 'Duplicat în fișier',
+  invalid: 'Valoare invalidă',
+  exists: 'Există deja',
+  empty: 'Necompletat',
+  excluded: 'Exclus',
+};
+
+const CONFIRMED_LABELS: Partial<Record<RowStatus, string>> = { decrease: 'Contor resetat', spike: 'Consum confirmat', review: 'Verificat' };
+
+export type BadgeTone = 'ok' | 'neutral' | 'warn' | 'info' | 'danger';
+
+/** A row's badge: its label (a confirmed warning says so) and tone. */
+export function statusBadge(r: EvaluatedRow): { label: string; tone: BadgeTone } {
+  const warn = r.status === 'decrease' || r.status === 'spike' || r.status === 'review';
+  if (warn && r.acked && CONFIRMED_LABELS[r.status]) return { label: CONFIRMED_LABELS[r.status]!, tone: 'info' };
+  if (r.status === 'exists' && r.mode === 'replace' && r.apply) return { label: 'Înlocuiește', tone: 'info' };
+  const tone: BadgeTone =
+    r.status === 'ready' ? 'ok'
+      : warn ? 'warn'
+        : r.status === 'notfound' || r.status === 'ambiguous' || r.status === 'duplicate' || r.status === 'invalid' ? 'danger'
+          : r.status === 'exists' ? 'info'
+            : 'neutral';
+  return { label: STATUS_LABELS[r.status], tone };
+}
+
+export type ReviewFilter = 'filled' | 'all' | 'apply' | 'check' | 'problems' | 'skipped' | `status:${RowStatus}`;
+
+const PROBLEMS: RowStatus[] = ['notfound', 'ambiguous', 'duplicate', 'invalid'];
+const SKIPPED: RowStatus[] = ['exists', 'empty', 'excluded'];
+
+export function needsCheck(r: EvaluatedRow): boolean {
+  return r.needsAck && !r.acked && (r.status === 'decrease' || r.status === 'spike' || r.status === 'review');
+}
+
+export function inFilter(r: EvaluatedRow, filter: ReviewFilter): boolean {
+  switch (filter) {
+    case 'filled': return r.status !== 'empty';
+    case 'all': return true;
+    case 'apply': return r.apply;
+    case 'check': return needsCheck(r);
+    case 'problems': return PROBLEMS.includes(r.status);
+    case 'skipped': return SKIPPED.includes(r.status);
+    default: return r.status === filter.slice('status:'.length);
+  }
+}
+
+export interface ReviewCounts {
+  total: number;
+  filled: number;
+  apply: number;
+  replacements: number;
+  check: number;
+  problems: number;
+  skipped: number;
+}
+
+export function reviewCounts(rows: EvaluatedRow[]): ReviewCounts {
+  const c: ReviewCounts = { total: rows.length, filled: 0, apply: 0, replacements: 0, check: 0, problems: 0, skipped: 0 };
+  for (const r of rows) {
+    if (r.status !== 'empty') c.filled++;
+    if (r.apply) {
+      c.apply++;
+      if (r.mode === 'replace') c.replacements++;
+    }
+    if (needsCheck(r)) c.check++;
+    if (PROBLEMS.includes(r.status)) c.problems++;
+    if (SKIPPED.includes(r.status)) c.skipped++;
+  }
+  return c;
+}
+
+/** The review goes straight on when the titles give a value column and a way to find the meter. */
+export function headerGoodEnough(mapping: Partial<Record<string, number>>, score: number): boolean {
+  const value = mapping.newIndex !== undefined || mapping.consumption !== undefined;
+  const meter = mapping.serial !== undefined || mapping.apartment !== undefined;
+  return value && meter && score >= 5;
+}
+
+/** Spreadsheet column letters: 0 → A, 25 → Z, 26 → AA. */
+export function columnLetter(index: number): string {
+  let n = index + 1;
+  let out = '';
+  while (n > 0) {
+    const rem = (n - 1) % 26;
+    out = String.fromCharCode(65 + rem) + out;
+    n = Math.floor((n - 1) / 26);
+  }
+  return out;
+}
