@@ -105,15 +105,27 @@ test('jumps to the first apartment without a reading; a save that cannot reach t
   await expect(row.locator('.mr-typed')).toHaveCount(1); // its consumption, against the last index
 });
 
-test('the month\'s meters are prepared for the readings import', async ({ page, signIn }) => {
+test('a spreadsheet of readings is matched to the month\'s meters, reviewed and saved', async ({ page, signIn }) => {
   await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=3');
   await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
   await page.getByRole('button', { name: 'Importă citiri' }).click();
-  const dialog = page.getByRole('dialog', { name: 'Importă citiri' });
-  await expect(dialog.getByText(/contoare pregătite pentru import/)).toBeVisible();
-  await expect(dialog.getByText(/nu este încă disponibilă/)).toBeVisible();
-  await dialog.getByRole('button', { name: 'Închide' }).first().click();
-  await expect(dialog).toHaveCount(0);
+  const panel = page.getByRole('dialog', { name: 'Importă citiri' });
+  // Consumptions only: each index is the meter's last one plus the consumption. Apartment 11 has two
+  // cold-water meters, 99 does not exist, and the total row is not a reading.
+  const csv = 'Apartament;Tip contor;Consum\r\n1;Apă rece;3,5\r\n2;Apă caldă;2\r\n11;Apă rece;1\r\n99;Apă rece;1\r\nTOTAL;;7,5\r\n';
+  await panel.getByLabel('Alege fișierul cu citiri').setInputFiles({ name: 'citiri.csv', mimeType: 'text/csv', buffer: Buffer.from(csv, 'utf-8') });
+  // Titles without a serial or an index score low: the columns are shown for a check first.
+  await expect(panel.getByText('Primele rânduri din fișier')).toBeVisible();
+  await panel.getByRole('button', { name: 'Continuă la verificare' }).click();
+  const table = panel.getByRole('table', { name: 'Rândurile fișierului' });
+  await expect(table.locator('tbody tr')).toHaveCount(4);
+  await expect(table.locator('tr', { hasText: 'Contor negăsit' })).toContainText('99');
+  await expect(table.locator('tr', { hasText: 'Ambiguu' })).toContainText('11');
+  await panel.getByRole('button', { name: /^Salvează 2 citiri$/ }).click();
+  await page.getByRole('button', { name: 'Salvează 2', exact: true }).click();
+  await expect(panel.getByText('2 citiri salvate pentru martie 2026.', { exact: false })).toBeVisible();
+  await panel.getByRole('button', { name: 'Închide' }).last().click();
+  await expect(panel).toHaveCount(0);
 });
 
 test('a committee member reads the grid without the import actions', async ({ page, signIn }) => {

@@ -1,23 +1,23 @@
 // "Importă citiri": reads every apartment row of the month in pages of 300 (following the cursor to
-// the end), turns each meter into an import target, and hands the targets over. The spreadsheet
-// panel that uses them is not part of this screen yet, so the dialog says how many meters are ready
-// and that the file import itself is not available here.
+// the end), turns each meter into an import target, and hands the targets to the import panel.
 import { useEffect, useState } from 'react';
 import { ApiError } from '../../core/api';
-import { countWithDe } from '../../core/format';
 import type { Period } from '../../core/shell/stores/workPeriod';
 import { Button, Dialog, toast } from '../../core/toolkit';
 import { fetchImportPage } from './meterReadings.data';
 import type { ImportTarget } from '../_meters-import/readingsImport.logic';
+import { ReadingsImportPanel } from '../_meters-import/ReadingsImportPanel';
 import { IMPORT_MAX_PAGES, IMPORT_PAGE_SIZE, importTargets } from './meterReadings.logic';
 
 export interface ImportPreloadDialogProps {
   period: Period;
   types: { id: string; name: string; unit: string }[];
   onClose: () => void;
+  /** Called when the import saved readings, so the grid reloads. */
+  onSaved: () => void;
 }
 
-export function ImportPreloadDialog({ period, types, onClose }: ImportPreloadDialogProps) {
+export function ImportPreloadDialog({ period, types, onClose, onSaved }: ImportPreloadDialogProps) {
   const [progress, setProgress] = useState<{ read: number; total: number | null }>({ read: 0, total: null });
   const [targets, setTargets] = useState<ImportTarget[] | null>(null);
 
@@ -47,30 +47,22 @@ export function ImportPreloadDialog({ period, types, onClose }: ImportPreloadDia
   }, []); // eslint-disable-line react-hooks/exhaustive-deps
 
   const percent = progress.total ? Math.min(100, (progress.read / progress.total) * 100) : 0;
+  if (targets !== null)
+    return <ReadingsImportPanel year={period.year} month={period.month} targets={targets} onClose={onClose} onSaved={onSaved} />;
   return (
     <Dialog
       open
       onClose={onClose}
       title="Importă citiri"
-      footer={<Button onClick={onClose}>{targets ? 'Închide' : 'Renunță'}</Button>}
+      footer={<Button onClick={onClose}>Renunță</Button>}
     >
-      {targets === null ? (
-        <div className="mr-preload" aria-live="polite">
-          <p>Se pregătesc contoarele pentru import…</p>
-          <div className="mr-progress__bar" role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
-            <span style={{ width: `${percent}%` }} />
-          </div>
-          <p className="mr-dim">{progress.read} din {progress.total ?? '…'} apartamente</p>
+      <div className="mr-preload" aria-live="polite">
+        <p>Se pregătesc contoarele pentru import…</p>
+        <div className="mr-progress__bar" role="progressbar" aria-valuenow={Math.round(percent)} aria-valuemin={0} aria-valuemax={100}>
+          <span style={{ width: `${percent}%` }} />
         </div>
-      ) : (
-        <div className="mr-preload">
-          <p>
-            {countWithDe(targets.length, 'contor pregătit', 'contoare pregătite')} pentru import, din care{' '}
-            {targets.filter((t) => !t.hasReading).length} fără citirea lunii alese.
-          </p>
-          <p className="mr-dim">Citirea indexurilor dintr-un fișier de calcul nu este încă disponibilă în această versiune a aplicației.</p>
-        </div>
-      )}
+        <p className="mr-dim">{progress.read} din {progress.total ?? '…'} apartamente</p>
+      </div>
     </Dialog>
   );
 }

@@ -686,7 +686,7 @@ export default function MeterReadings() {
         onClose={() => { const q = question; setQuestion(null); q?.onNo?.(); }}
       />
       {importing && summary && (
-        <ImportPreloadDialog period={period} types={summary.utilityOptions} onClose={() => setImporting(false)} />
+        <ImportPreloadDialog period={period} types={summary.utilityOptions} onClose={() => setImporting(false)} onSaved={reload} />
       )}
       {correction && (
         <CorrectionDialog

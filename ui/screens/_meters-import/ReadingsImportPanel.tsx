@@ -551,6 +551,7 @@ function ReviewRow({ r, targets, rows, edits, onEdit, onEdits }: {
             aria-label={`Contorul rândului ${r.row.src}`}
             value={current.meterId ?? ''}
             placeholder="Alege contorul…"
+            width={220}
             onChange={(v) => { onEdit(id, { meterId: v }); setChoosing(false); }}
             options={options.slice(0, 500).map((t) => ({ value: t.meterId, label: targetLabel(t) }))}
           />
