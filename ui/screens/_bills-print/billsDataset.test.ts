@@ -87,6 +87,10 @@ describe('payment-list dataset', () => {
       name: 'Asociația X', cif: '', address: 'Str. A 1, Cluj', iban: 'RO56RNCB0082044112340001', bank: 'Banca Demo', logoUrl: '',
     });
     expect(buildHeader(null, null, '  ').name).toBe('Asociația de proprietari');
+    // A city or county the street address already names is not written twice.
+    expect(buildHeader({ address: 'Str. Lalelelor 12, Sector 3, București', city: 'București', county: 'Sector 3' }, null, 'X').address).toBe(
+      'Str. Lalelelor 12, Sector 3, București',
+    );
     expect(officialFileName('baza-calcul', 2026, 3, true)).toBe('baza_calcul_2026_3_draft.pdf');
   });
 });

@@ -1,7 +1,7 @@
 // The month's payment-list dataset the interface-built documents start from (one record per bill,
 // matched to its apartment), the association's header, and the official documents' catalogue.
 // Pure: answers in, records out.
-import { compareApartmentNumbers, round2, toNumber } from '../../core/format';
+import { compareApartmentNumbers, foldText, round2, toNumber } from '../../core/format';
 
 export interface BillLine {
   category: string;
@@ -194,12 +194,23 @@ export function buildDataset(year: number, month: number, bills: unknown[], apar
 }
 
 /** The header printed on the documents; the IBAN falls back to the primary account that has one. */
+/** The street address, then the city and county unless the address already names them. */
+function addressLine(address: string, city: string, county: string): string {
+  const parts = [address];
+  for (const part of [city, county]) {
+    if (part === '') continue;
+    const said = parts.some((p) => foldText(p).includes(foldText(part)));
+    if (!said) parts.push(part);
+  }
+  return parts.filter(Boolean).join(', ');
+}
+
 export function buildHeader(tenant: unknown, accounts: unknown[] | null, fallbackName: string): AssociationHeader {
   const t = isObj(tenant) ? tenant : {};
   const header: AssociationHeader = {
     name: text(t.name) || fallbackName.trim() || 'Asociația de proprietari',
     cif: text(t.fiscal_code),
-    address: [t.address, t.city, t.county].map(text).filter(Boolean).join(', '),
+    address: addressLine(text(t.address), text(t.city), text(t.county)),
     iban: text(t.iban),
     bank: text(t.bank_name),
     logoUrl: text(t.logo_url),
