@@ -59,7 +59,7 @@ TEST_F(BooksServiceTest, AMonthsEntriesAndSummariesAddUp) {
   EXPECT_EQ(bani(month["total_income"]), income);
   EXPECT_EQ(bani(month["total_expense"]), expense);
   EXPECT_EQ(bani(opening["balance"]) + income - expense, bani(month["balance"]));
-  EXPECT_FALSE(month["over_ceiling"].get<bool>());
+  EXPECT_EQ(month["over_ceiling"].get<bool>(), bani(month["balance"]) > 5000000);
 
   // Paged reads give the same rows as one read.
   const auto first = get("/cash-register?from=2026-02-01&to=2026-02-28&per_page=2&page=1");
@@ -80,7 +80,8 @@ TEST_F(BooksServiceTest, AMonthsEntriesAndSummariesAddUp) {
 TEST_F(BooksServiceTest, CashOperationsAreWrittenOnceOrRefusedWithNothingWritten) {
   // An invoice of the demo with something left to pay.
   json invoice;
-  for (const auto& i : get("/provider-invoices?per_page=200")["data"])
+  const auto invoices = get("/provider-invoices?per_page=200");
+  for (const auto& i : invoices["data"])
     if (i["status"] != "cancelled" && bani(i["amount_total"]) - bani(i["amount_paid"]) > 100) invoice = i;
   ASSERT_FALSE(invoice.is_null());
   const auto id = invoice["id"].get<std::int64_t>();
@@ -181,8 +182,10 @@ TEST_F(BooksServiceTest, BankTransactionsCarryTheBalanceAfterEachAndEndOnTheCurr
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bani(list["data"][i]["balance_after"]), expected[i]) << i;
   EXPECT_EQ(list["data"][2]["type"], "debit");
   EXPECT_EQ(bani(list["current_balance"]), 11999);
-  for (const auto& a : get("/bank-accounts")["data"])
+  const auto accounts = get("/bank-accounts");
+  for (const auto& a : accounts["data"]) {
     if (a["id"] == created.body["data"]["id"]) EXPECT_EQ(bani(a["current_balance"]), 11999);
+  }
 
   struct Refused {
     const char* name;
