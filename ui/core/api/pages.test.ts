@@ -23,7 +23,9 @@ describe('fetchAllPages', () => {
       const page = Number(url.searchParams.get('page'));
       return { data: [page], current_page: page, last_page: 3, total: 1203 };
     });
-    await expect(fetchAllPages('/receipts', { year: 2025 })).resolves.toEqual({ rows: [1, 2, 3], total: 1203, truncated: false });
+    const early: unknown[][] = [];
+    await expect(fetchAllPages('/receipts', { year: 2025 }, undefined, (rows) => early.push(rows))).resolves.toEqual({ rows: [1, 2, 3], total: 1203, truncated: false });
+    expect(early).toEqual([[1]]);
     expect(urls.map((u) => u.search)).toEqual([
       '?year=2025&per_page=500&page=1', '?year=2025&per_page=500&page=2', '?year=2025&per_page=500&page=3',
     ]);
@@ -39,7 +41,8 @@ describe('fetchAllPages', () => {
 
   it('counts the rows of a plain list', async () => {
     serve(() => [{ id: 1 }, { id: 2 }]);
-    await expect(fetchAllPages('/x')).resolves.toEqual({ rows: [{ id: 1 }, { id: 2 }], total: 2, truncated: false });
+    // One page only: nothing to show early.
+    await expect(fetchAllPages('/x', {}, undefined, () => { throw new Error('not called'); })).resolves.toEqual({ rows: [{ id: 1 }, { id: 2 }], total: 2, truncated: false });
     expect(urls).toHaveLength(1);
   });
 });

@@ -13,22 +13,43 @@ export interface AllPages<T> {
   truncated: boolean;
 }
 
-/** Reads a paged list with 500 rows a page, from page 1 to the last, at most ten pages. */
-export async function fetchAllPages<T = unknown>(path: string, query: Query = {}, signal?: AbortSignal): Promise<AllPages<T>> {
-  const rows: T[] = [];
-  let reportedTotal: number | null = null;
-  let truncated = false;
-  for (let page = 1; page <= ALL_PAGES_MAX; page += 1) {
-    const answer = await api.paged<T>(path, { ...query, per_page: ALL_PAGES_PER_PAGE, page }, signal);
-    rows.push(...answer.data);
+/** Pages read at the same time after the first one has said how many there are. */
+export const ALL_PAGES_PARALLEL = 4;
+
+/**
+ * Reads a paged list with 500 rows a page, from page 1 to the last, at most ten pages. The first page
+ * says how many there are; the others are then read four at a time and kept in page order. When more
+ * pages follow, `onFirstPage` gets the first page's rows at once, so a screen can show them meanwhile.
+ */
+export async function fetchAllPages<T = unknown>(
+  path: string,
+  query: Query = {},
+  signal?: AbortSignal,
+  onFirstPage?: (rows: T[]) => void,
+): Promise<AllPages<T>> {
+  const first = await api.paged<T>(path, { ...query, per_page: ALL_PAGES_PER_PAGE, page: 1 }, signal);
+  const totalOf = (answer: typeof first): number | null => {
     const total = Number(answer.meta?.total);
-    if (answer.meta?.total != null && Number.isFinite(total)) reportedTotal = total;
-    const lastPage = Number(answer.meta?.last_page);
-    const last = Number.isFinite(lastPage) && lastPage >= 1 ? lastPage : 1;
-    if (page >= last) break;
-    if (page === ALL_PAGES_MAX) truncated = true;
-  }
-  return { rows, total: reportedTotal ?? rows.length, truncated };
+    return answer.meta?.total != null && Number.isFinite(total) ? total : null;
+  };
+  let reportedTotal = totalOf(first);
+  const lastPage = Number(first.meta?.last_page);
+  const last = Number.isFinite(lastPage) && lastPage >= 1 ? lastPage : 1;
+  const pages: T[][] = [first.data];
+  const wanted = Math.min(last, ALL_PAGES_MAX);
+  if (wanted > 1 && onFirstPage) onFirstPage(first.data);
+  let next = 2;
+  const worker = async () => {
+    while (next <= wanted) {
+      const page = next++;
+      const answer = await api.paged<T>(path, { ...query, per_page: ALL_PAGES_PER_PAGE, page }, signal);
+      pages[page - 1] = answer.data;
+      reportedTotal = totalOf(answer) ?? reportedTotal;
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(ALL_PAGES_PARALLEL, Math.max(wanted - 1, 0)) }, worker));
+  const rows = pages.flat();
+  return { rows, total: reportedTotal ?? rows.length, truncated: last > ALL_PAGES_MAX };
 }
 
 export interface ApartmentOption {

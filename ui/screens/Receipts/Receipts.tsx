@@ -77,7 +77,11 @@ export default function Receipts() {
     const ctrl = new AbortController();
     const { from, to } = monthRange(period.year, period.month);
     setList((l) => ({ ...l, loading: true, error: null }));
-    fetchMonthReceipts(from, to, ctrl.signal).then(
+    // A long month shows its newest page while the others are read.
+    const early = (rows: RawReceipt[]) => {
+      if (!ctrl.signal.aborted) setList({ rows: rows.map(toRow), truncated: false, loading: true, error: null });
+    };
+    fetchMonthReceipts(from, to, ctrl.signal, early).then(
       (answer) => { if (!ctrl.signal.aborted) setList({ rows: answer.rows.map(toRow), truncated: answer.truncated, loading: false, error: null }); },
       (error) => { if (!ctrl.signal.aborted) setList((l) => ({ ...l, loading: false, error })); },
     );
@@ -190,9 +194,9 @@ export default function Receipts() {
         <SearchField value={search} onChange={setSearch} placeholder="Caută număr sau plătitor…" ariaLabel="Caută număr sau plătitor" />
       </FilterBar>
       <div className="rc-cards">
-        <StatCard label="Chitanțe emise" value={String(figures.count)} hint={figures.countHint} loading={list.loading && list.rows.length === 0} />
-        <StatCard label="Total încasat" value={formatLei(figures.total)} hint={periodText} loading={list.loading && list.rows.length === 0} />
-        <StatCard label="Apartamente încasate" value={String(figures.apartments)} hint={figures.apartmentsHint ?? undefined} loading={list.loading && list.rows.length === 0} />
+        <StatCard label="Chitanțe emise" value={String(figures.count)} hint={figures.countHint} loading={list.loading} />
+        <StatCard label="Total încasat" value={formatLei(figures.total)} hint={periodText} loading={list.loading} />
+        <StatCard label="Apartamente încasate" value={String(figures.apartments)} hint={figures.apartmentsHint ?? undefined} loading={list.loading} />
       </div>
       {body}
       {list.truncated && <p className="rc-dim">Luna are mai mult de 5.000 de chitanțe; se afișează primele 5.000.</p>}

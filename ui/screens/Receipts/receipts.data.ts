@@ -2,8 +2,13 @@
 import { api, fetchAllPages, loadApartmentOptions, request, type AllPages, type ApartmentOption } from '../../core/api';
 import type { IssuedSummary, RawReceipt } from './receipts.logic';
 
-export function fetchMonthReceipts(from: string, to: string, signal?: AbortSignal): Promise<AllPages<RawReceipt>> {
-  return fetchAllPages<RawReceipt>('/receipts', { from, to }, signal);
+export function fetchMonthReceipts(
+  from: string,
+  to: string,
+  signal?: AbortSignal,
+  onFirstPage?: (rows: RawReceipt[]) => void,
+): Promise<AllPages<RawReceipt>> {
+  return fetchAllPages<RawReceipt>('/receipts', { from, to }, signal, onFirstPage);
 }
 
 export function fetchApartmentOptions(signal?: AbortSignal): Promise<ApartmentOption[]> {
