@@ -110,9 +110,10 @@ test('a spreadsheet of readings is matched to the month\'s meters, reviewed and 
   await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
   await page.getByRole('button', { name: 'Importă citiri' }).click();
   const panel = page.getByRole('dialog', { name: 'Importă citiri' });
-  // Consumptions only: each index is the meter's last one plus the consumption. Apartment 11 has two
-  // cold-water meters, 99 does not exist, and the total row is not a reading.
-  const csv = 'Apartament;Tip contor;Consum\r\n1;Apă rece;3,5\r\n2;Apă caldă;2\r\n11;Apă rece;1\r\n99;Apă rece;1\r\nTOTAL;;7,5\r\n';
+  // Consumptions only: each index is the meter's last one plus the consumption. Apartment 7's hot
+  // water is already read this month, apartment 11 has two cold-water meters, 99 does not exist, and
+  // the total row is not a reading.
+  const csv = 'Apartament;Tip contor;Consum\r\n6;Apă rece;3,5\r\n7;Apă caldă;2\r\n11;Apă rece;1\r\n99;Apă rece;1\r\nTOTAL;;7,5\r\n';
   await panel.getByLabel('Alege fișierul cu citiri').setInputFiles({ name: 'citiri.csv', mimeType: 'text/csv', buffer: Buffer.from(csv, 'utf-8') });
   // Titles without a serial or an index score low: the columns are shown for a check first.
   await expect(panel.getByText('Primele rânduri din fișier')).toBeVisible();
@@ -121,8 +122,13 @@ test('a spreadsheet of readings is matched to the month\'s meters, reviewed and 
   await expect(table.locator('tbody tr')).toHaveCount(4);
   await expect(table.locator('tr', { hasText: 'Contor negăsit' })).toContainText('99');
   await expect(table.locator('tr', { hasText: 'Ambiguu' })).toContainText('11');
+  const existing = table.locator('tr', { hasText: 'Există deja' });
+  await expect(existing).toContainText('AC-');
+  await existing.getByRole('button', { name: 'Înlocuiește' }).click();
   await panel.getByRole('button', { name: /^Salvează 2 citiri$/ }).click();
-  await page.getByRole('button', { name: 'Salvează 2', exact: true }).click();
+  const confirm = page.getByRole('dialog', { name: /^Se salvează 2 citiri/ });
+  await expect(confirm).toContainText('1 citire existentă va fi înlocuită.');
+  await confirm.getByRole('button', { name: 'Salvează 2', exact: true }).click();
   await expect(panel.getByText('2 citiri salvate pentru martie 2026.', { exact: false })).toBeVisible();
   await panel.getByRole('button', { name: 'Închide' }).last().click();
   await expect(panel).toHaveCount(0);
