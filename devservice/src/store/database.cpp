@@ -44,7 +44,19 @@ Statement& Statement::bind_null(int index) {
 }
 
 bool Statement::step() {
+  // A statement that has not yet given a row and runs outside an explicit transaction may simply be run
+  // again when the file is busy: in WAL mode SQLite answers SQLITE_BUSY without calling the busy handler
+  // in a few cases (a reader meeting a connection that is rebuilding the WAL index, a snapshot that went
+  // stale before its write). Inside a transaction, or once rows were read, the caller's work cannot be
+  // repeated here, so the error goes up.
+  const bool fresh = !sqlite3_stmt_busy(m_stmt);
   int rc = sqlite3_step(m_stmt);
+  for (int attempt = 0; fresh && (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && sqlite3_get_autocommit(m_db) && attempt < 400;
+       ++attempt) {
+    sqlite3_reset(m_stmt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rc = sqlite3_step(m_stmt);
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   check(m_db, rc, "step");
