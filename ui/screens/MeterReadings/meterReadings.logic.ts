@@ -4,6 +4,7 @@
 import { ApiError, errorMessage } from '../../core/api';
 import { countWithDe, parseAmount, roundTo } from '../../core/format';
 import type { ImportTarget } from '../_meters-import/readingsImport.logic';
+import { typeLabel, typeUnit, isGenericType, sortTypes } from '../_meters-shared/utilityTypes';
 
 export const PAGE_SIZE = 100;
 export const SLICE_SIZE = 200;
@@ -21,32 +22,7 @@ export interface UtilityType {
   consumption: number;
 }
 
-const GENERIC = /^contor\s*\d*$/i;
-
-export function typeLabel(name: unknown): string {
-  const t = typeof name === 'string' ? name.trim() : '';
-  return t || 'Contor';
-}
-
-export function typeUnit(unit: unknown): string {
-  const t = typeof unit === 'string' ? unit.trim() : '';
-  return t || 'mc';
-}
-
-export function isGenericType(name: unknown): boolean {
-  return GENERIC.test(typeLabel(name).trim());
-}
-
-const collator = new Intl.Collator('ro', { sensitivity: 'base', numeric: true });
-
-/** Named types in Romanian order (numbers compared as numbers), generic "Contor" types last. */
-export function sortTypes<T extends { name: string }>(types: readonly T[]): T[] {
-  return [...types].sort((a, b) => {
-    const ga = isGenericType(a.name), gb = isGenericType(b.name);
-    if (ga !== gb) return ga ? 1 : -1;
-    return collator.compare(typeLabel(a.name), typeLabel(b.name));
-  });
-}
+export { typeLabel, typeUnit, isGenericType, sortTypes } from '../_meters-shared/utilityTypes';
 
 function fold(s: string): string {
   return s.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase().trim();
