@@ -154,11 +154,12 @@ describe('values and statuses', () => {
 
   it('keeps only the association\'s candidates of a scan, masks what it read and explains a miss', () => {
     const rows = ocrRows([
-      { apartment: '7', persons_count: 3, candidates: [1, 999], confidence: 0.97, page: 2, snippet: 'Ap 7 1850101123456', names: ['Pop Ion'], low_confidence: false },
+      { apartment: '7', persons_count: 3, candidates: [1, 999], confidence: 0.97, page: 2, snippet: 'Ap 7 1850101123456', names: ['Pop Ion'], role: 'family_member', low_confidence: false },
       { apartment: '77', persons_count: null, candidates: [], match: 'notfound', confidence: 0.5, page: 1, low_confidence: true },
       { apartment: '8', candidates: [], match: 'ambiguous' },
     ], index);
     expect(rows[0]).toMatchObject({ candidates: ['1'], persons: '3', ocr: { page: 2, snippet: 'Ap 7 *************', names: ['Pop Ion'] } });
+    expect(personsOfRows([rows[0]], 'last-first', 'owner')[0]).toMatchObject({ lastName: 'Pop', firstName: 'Ion', quality: 'family_member', qualityGiven: true });
     expect(rows[1].problem).toBe('Niciun apartament cu acest număr (și bloc/scară) în asociație.');
     expect(rows[2].problem).toBe('Apartamentul nu a fost identificat.');
   });

@@ -376,6 +376,9 @@ export interface OcrAnswerRow {
   low_confidence?: unknown;
 }
 
+// The reading's quality codes in the words the quality column is read with.
+const OCR_ROLES: Record<string, string> = { owner: 'proprietar', tenant: 'chiriaș', family_member: 'membru familie' };
+
 /** The service's reading of a document as rows; candidates outside the association are dropped. */
 export function ocrRows(answer: unknown, index: ApartmentIndex): ImportRow[] {
   const list = Array.isArray(answer) ? (answer as OcrAnswerRow[]) : [];
@@ -387,7 +390,7 @@ export function ocrRows(answer: unknown, index: ApartmentIndex): ImportRow[] {
     const persons = r.persons_count == null ? '' : str(r.persons_count);
     return {
       src: i + 1, apartment: maskCnp(str(r.apartment)), building: maskCnp(str(r.building)), staircase: maskCnp(str(r.staircase)),
-      persons, name: names.join('; '), firstName: '', quality: str(r.role), since: str(r.since), phone: maskCnp(str(r.phone)),
+      persons, name: names.join('; '), firstName: '', quality: OCR_ROLES[str(r.role)] ?? '', since: str(r.since), phone: maskCnp(str(r.phone)),
       candidates,
       problem: candidates.length ? null
         : r.match === 'notfound' ? 'Niciun apartament cu acest număr (și bloc/scară) în asociație.' : 'Apartamentul nu a fost identificat.',
