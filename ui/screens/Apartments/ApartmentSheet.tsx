@@ -25,10 +25,12 @@ import { MetersTab } from './MetersTab';
 import { PaymentsTab } from './PaymentsTab';
 import { OwnersTab } from './OwnersTab';
 import { ResidentsTab } from './ResidentsTab';
+import { ConventionsPanel } from '../_conventions-shared/ConventionsPanel';
 import { creationCalls, deactivateApartment, declarePersons, fetchApartment, updateApartment } from './apartments.data';
 import {
   balanceState,
   creationMessage,
+  DASH,
   deleteConfirmMatches,
   deleteWarnings,
   formFromRow,
@@ -311,7 +313,13 @@ export function ApartmentSheet(props: ApartmentSheetProps) {
             {tab === 'owners' && <OwnersTab apartmentId={row.id} canWrite={canWrite} onChanged={refreshUnit} />}
             {tab === 'meters' && <MetersTab apartmentId={row.id} apartmentNumber={row.number} canManage={canManageMeters} />}
             {tab === 'payments' && <PaymentsTab apartmentId={row.id} />}
-            {!['details', 'ledger', 'residents', 'owners', 'meters', 'payments'].includes(tab) && (
+            {tab === 'conventions' && (
+              <ConventionsPanel
+                apartment={{ id: row.id, number: row.number, building: row.buildingName === DASH ? null : row.buildingName, staircase: row.staircaseName === DASH ? null : row.staircaseName, active: true }}
+                canWrite={canWrite && gate.can('billing.configure')}
+              />
+            )}
+            {!['details', 'ledger', 'residents', 'owners', 'meters', 'payments', 'conventions'].includes(tab) && (
               <EmptyState
                 title="În curând"
                 description="Secțiunea aceasta se deschide într-o versiune următoare a aplicației."

@@ -10,6 +10,7 @@ import { periodFromUrl, workPeriod, type Period } from '../../core/shell/stores/
 import {
   Badge, Button, ConfirmDialog, EmptyState, ErrorState, FilterBar, Icon, Kbd, Page, PageHeader, SearchField, Segmented, Select, SkeletonTable, toast,
 } from '../../core/toolkit';
+import { NewConventionButton } from '../_conventions-shared/NewConventionButton';
 import { CorrectionDialog, type CorrectionTarget } from './CorrectionDialog';
 import { ImportPreloadDialog } from './ImportPreloadDialog';
 import { fetchFirstMissing, fetchGridPage, fetchSummary, importConfirm, recordReading, type GridQuery } from './meterReadings.data';
@@ -542,6 +543,22 @@ export default function MeterReadings() {
             </>
           )}
           <span className="mr-spacer" />
+          {gate.can('billing.configure') && (
+            <NewConventionButton
+              onOpen={() => { commit(); }}
+              preset={() => {
+                // The selected cell's apartment and utility, else the type filter; from the chosen month.
+                const row = sel ? rowsRef.current.get(sel.row) : undefined;
+                const group = sel ? groupsModel[sel.col] : undefined;
+                return {
+                  apartmentIds: row ? [row.id] : [],
+                  utilityTypeId: group?.typeId ?? (filters.type || undefined),
+                  month: `${period.year}-${String(period.month).padStart(2, '0')}`,
+                };
+              }}
+              onCreated={reload}
+            />
+          )}
           {canWrite && (
             <Button size="sm" disabled={!sel || !selectedMeter} onClick={openCorrection}
               title={!sel ? 'Selectează o celulă din grilă' : selectedMeter?.readingId || (selectedMeter && justSaved.has(selectedMeter.id)) ? 'Corectează sau șterge citirea transmisă a contorului selectat' : 'Citire cu contor resetat sau înlocuit (index sub cel anterior)'}>
