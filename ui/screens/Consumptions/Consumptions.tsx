@@ -17,7 +17,9 @@ const VIEWS = [
 export default function Consumptions() {
   const [params, setParams] = useSearchParams();
   const { gate } = usePermissions();
-  const view: View = params.get('view') === 'conventions' ? 'conventions' : 'history';
+  // Residents see only their own history; the conventions are staff's (those who check readings).
+  const staff = gate.can('meters.validate');
+  const view: View = staff && params.get('view') === 'conventions' ? 'conventions' : 'history';
 
   const choose = (next: View) => {
     const p = new URLSearchParams(params);
@@ -25,7 +27,7 @@ export default function Consumptions() {
     else p.set('view', next);
     setParams(p, { replace: true });
   };
-  const modeSwitch = <Segmented<View> ariaLabel="Vizualizare" options={VIEWS} value={view} onChange={choose} />;
+  const modeSwitch = staff ? <Segmented<View> ariaLabel="Vizualizare" options={VIEWS} value={view} onChange={choose} /> : null;
 
   return view === 'conventions' ? (
     <ConventionsView canWrite={gate.can('billing.configure')} modeSwitch={modeSwitch} />

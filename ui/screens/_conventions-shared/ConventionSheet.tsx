@@ -302,7 +302,7 @@ export function ConventionSheet({ apartments, utilities, fixedApartment, preset,
         <section className="cv-step" aria-label="Motivul și aprobarea">
           <h3 className="cv-step__title">{next()} · Motivul și aprobarea</h3>
           <Field label="Motiv" required hint="Ce justifică convenția (fără contor, contor defect, citire netransmisă) și pe ce se bazează."
-            error={reasonTouched ? reasonError ?? undefined : undefined}>
+            error={reasonTouched || preview != null ? reasonError ?? undefined : undefined}>
             <Input value={reason} maxLength={255} onChange={(e) => setReason(e.target.value)} onBlur={() => { if (reason !== '') setReasonTouched(true); }} />
           </Field>
           <div className="cv-two">
