@@ -23,6 +23,7 @@ import {
   type DataTableHandle,
 } from '../../core/toolkit';
 import { billStatusInfo } from '../_bills-shared/billStatus';
+import { PaperlessBillNote } from '../_payments-shared/PaperlessBillNote';
 import { BillPanel } from './BillPanel';
 import { fetchApartmentChoices, fetchBill, fetchBillPdf, fetchBillsPage, type BillsScope } from './bills.data';
 import {
@@ -378,6 +379,12 @@ export default function Bills() {
           </Button>
         }
       />
+      {!staff && ctx.apartment && (
+        <PaperlessBillNote
+          apartmentNumber={ctx.apartment.number}
+          slipBillId={[...rows].filter((r) => r.bill.apartmentId === ctx.apartment?.id).sort((a, b) => b.periodKey - a.periodKey)[0]?.id ?? null}
+        />
+      )}
       <FilterBar activeCount={anyFilter ? 1 : 0} onReset={anyFilter ? resetAll : undefined}>
         <Select
           aria-label="An"
