@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { fetchAllPages } from '../../core/api';
 import { useLoad } from '../../core/data';
-import { MONTH_NAMES } from '../../core/format';
+import { MONTH_NAMES, todayIso } from '../../core/format';
 import { usePermissions } from '../../core/shell/stores';
 import {
   Button,
@@ -25,6 +25,8 @@ import {
   type Column,
 } from '../../core/toolkit';
 import { declarePersons } from './personDeclaration.data';
+import { PersonImportWizard } from './PersonImportWizard';
+import { importApartments } from './personImport.logic';
 import {
   buildingChoices,
   changedRows,
@@ -57,8 +59,12 @@ export default function PersonDeclaration() {
   const [typed, setTyped] = useState<Typed>({});
   const [saving, setSaving] = useState(false);
 
-  const load = useLoad(async (signal) => declarationRows((await fetchAllPages<unknown>('/apartments', {}, signal)).rows), []);
-  const all = useMemo(() => load.data ?? [], [load.data]);
+  const [importing, setImporting] = useState(false);
+
+  // The register is read once for both the table and the import, which also needs the residents.
+  const load = useLoad(async (signal) => (await fetchAllPages<unknown>('/apartments', {}, signal)).rows, []);
+  const all = useMemo(() => declarationRows(load.data ?? []), [load.data]);
+  const importTargets = useMemo(() => importApartments(load.data ?? [], todayIso()), [load.data]);
   const shown = useMemo(() => filterRows(all, filters), [all, filters]);
   const buildings = useMemo(() => buildingChoices(all).map((b) => ({ value: b, label: b })), [all]);
   const changes = changedRows(all, typed).length;
@@ -168,6 +174,11 @@ export default function PersonDeclaration() {
           <>
             <Button icon={<Icon name="refresh" />} onClick={load.reload} disabled={saving}>Actualizează</Button>
             {canWrite && (
+              <Button icon={<Icon name="upload" />} disabled={load.data === undefined || all.length === 0} onClick={() => setImporting(true)}>
+                Importă persoane
+              </Button>
+            )}
+            {canWrite && (
               <Button variant="primary" loading={saving} disabled={changes === 0} onClick={() => void save()}>
                 Salvează declarațiile
               </Button>
@@ -195,6 +206,15 @@ export default function PersonDeclaration() {
         <Select value={filters.building} placeholder="Toate blocurile" options={buildings} onChange={(building) => setFilters((f) => ({ ...f, building }))} width={170} />
       </FilterBar>
       {body}
+      <PersonImportWizard
+        open={importing}
+        apartments={importTargets}
+        year={year}
+        month={month}
+        years={yearChoices(today)}
+        onApplied={load.reload}
+        onClose={() => setImporting(false)}
+      />
     </Page>
   );
 }
