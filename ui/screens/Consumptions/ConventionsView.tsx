@@ -54,7 +54,7 @@ export function ConventionsView({ canWrite, modeSwitch }: { canWrite: boolean; m
   );
 
   const columns: Column<Convention>[] = [
-    { key: 'apartment', label: 'Apartament', width: 262, identity: true, priority: 'essential', cell: (c) => apartmentLabel(c.apartment), sortValue: (c) => c.apartment?.number ?? '' },
+    { key: 'apartment', label: 'Apartament', width: 262, sample: 'Ap. 12 · Bloc Demo · Scara A', identity: true, priority: 'essential', cell: (c) => apartmentLabel(c.apartment), sortValue: (c) => c.apartment?.number ?? '' },
     { key: 'utility', label: 'Utilitate', width: 130, priority: 'high', cell: (c) => c.utilityName ?? '—', sortValue: (c) => c.utilityName ?? '' },
     {
       key: 'rule', label: 'Regulă', width: 220, grow: true, priority: 'high',
@@ -67,27 +67,27 @@ export function ConventionsView({ canWrite, modeSwitch }: { canWrite: boolean; m
       sortValue: (c) => c.referenceQuantity ?? -1,
     },
     {
-      key: 'period', label: 'Perioadă', width: 170, priority: 'normal',
+      key: 'period', label: 'Perioadă', width: 190, sample: 'noi. 2025 – nedefinit', priority: 'normal',
       cell: (c) => `${c.validFrom ? monthText(c.validFrom) : '…'} – ${monthText(c.validUntil)}`, sortValue: (c) => c.validFrom ?? '',
     },
     { key: 'status', label: 'Stare', width: 116, priority: 'high', cell: (c) => <StatusPill {...STATUS_PILLS[c.status]} /> },
     {
       key: 'reason', label: 'Motiv / aprobare', shortLabel: 'Motiv', width: 260, grow: true, priority: 'low',
       cell: (c) => (
-        <span title={`${c.reason ?? '—'}${c.approvedBy ? ` — Aprobat: ${c.approvedBy}` : ''}`} className="cs-reason">
-          <span>{c.reason ?? '—'}</span>
-          {c.approvedBy && <span className="cs-dim">{c.approvedBy}</span>}
+        <span title={`${c.reason ?? '—'}${c.approvedBy ? ` — Aprobat: ${c.approvedBy}` : ''}`}>
+          {c.reason ?? '—'}
+          {c.approvedBy && <span className="cs-dim"> · {c.approvedBy}</span>}
         </span>
       ),
     },
   ];
   if (canWrite)
     columns.push({
-      key: 'actions', label: '', width: 176, priority: 'essential',
+      key: 'actions', label: '', width: 120, minWidth: 112, priority: 'essential',
       cell: (c) => (
         <span className="cs-actions">
           <IconButton size="sm" variant="ghost" label="Modifică convenția" icon={<Icon name="edit" />} onClick={() => setAction({ kind: 'edit', convention: c })} />
-          {c.status !== 'ended' && <Button size="sm" variant="ghost" onClick={() => setAction({ kind: 'end', convention: c })}>Încheie</Button>}
+          {c.status !== 'ended' && <IconButton size="sm" variant="ghost" label="Încheie" icon={<Icon name="calendar" />} onClick={() => setAction({ kind: 'end', convention: c })} />}
           <IconButton size="sm" variant="ghost" label="Șterge convenția" icon={<Icon name="trash" />} onClick={() => setAction({ kind: 'delete', convention: c })} />
         </span>
       ),

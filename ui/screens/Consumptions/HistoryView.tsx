@@ -220,9 +220,9 @@ function SeriesCardView({ card: s }: { card: SeriesCard }) {
       </div>
       <div className="cs-chart__last">
         <strong>{formatThree(s.last)} {s.unit}</strong> luna trecută
-        {s.change != null && (
-          <span className={s.change >= 0 ? 'cs-up' : 'cs-down'} title="Față de luna dinainte">
-            {' '}{s.change >= 0 ? '▲' : '▼'} {Math.abs(s.change)} %
+        {s.change != null && s.change !== 0 && (
+          <span className={s.change > 0 ? 'cs-up' : 'cs-down'} title="Față de luna dinainte">
+            {' '}{s.change > 0 ? '▲' : '▼'} {Math.abs(s.change)} %
           </span>
         )}
       </div>
