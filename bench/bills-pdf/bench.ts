@@ -1,12 +1,13 @@
 // Lays out the payment list of 1,000 apartments with the list builder (the default options and the
 // Casaris layout) and, for comparison, draws the same cell texts at the same sizes with the same
 // embedded fonts straight through pdf-lib, one row under the other. The page exposes
-// window.benchList(format) → { builder, raw, pages } in milliseconds.
+// window.benchList(format) → { builder, raw, pages } in milliseconds, and the viewer half (viewer.tsx).
 import type { AssociationHeader, BillRecord, BillsDataset } from '../../ui/screens/_bills-print/billsDataset';
 import { buildBillsPdf, cellText, groupRecords, selectRecords, visibleColumns } from '../../ui/screens/_bills-print/billsPdf';
 import { defaultOptions, type BillsPdfOptions } from '../../ui/screens/_bills-print/billsPdf.options';
 import { applyFormat, findFormat } from '../../ui/screens/_bills-print/formats';
 import { loadFonts, loadPdfKit } from '../../ui/screens/_bills-print/fonts';
+import { exposeViewer } from './viewer';
 
 const COLUMNS = ['Apă rece', 'Apă caldă', 'Căldură', 'Curent scară', 'Lift', 'Gunoi', 'Curățenie', 'Administrare'];
 const NAMES = ['Popescu Ion', 'Ionescu Maria', 'Țurcanu Ştefan', 'Dumitrescu Ana', 'Stănescu Mihai', 'Radu Elena'];
@@ -77,4 +78,5 @@ window.benchList = async (format) => {
   return { builder: t1 - t0, raw: t2 - t1, pages: out.pages };
 };
 
+exposeViewer(async (format) => (await buildBillsPdf({ dataset: data, association: header, options: optionsFor(format), draft: true })).bytes);
 document.title = 'ready';

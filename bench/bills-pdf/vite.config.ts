@@ -1,15 +1,5 @@
-import { defineConfig } from 'vite';
-import { fileURLToPath } from 'node:url';
+// Build of the payment-list benchmark page (the builder, and the viewer showing what it built).
+import react from '@vitejs/plugin-react';
+import { benchPageConfig } from '../lib/page-vite.ts';
 
-// Build of the payment-list benchmark page into bench/.out/bills-pdf-dist.
-export default defineConfig({
-  root: fileURLToPath(new URL('.', import.meta.url)),
-  base: './',
-  publicDir: false,
-  logLevel: 'warn',
-  build: {
-    outDir: fileURLToPath(new URL('../.out/bills-pdf-dist', import.meta.url)),
-    emptyOutDir: true,
-    target: 'es2022',
-  },
-});
+export default benchPageConfig('bills-pdf', [react()]);
