@@ -2,7 +2,7 @@
 // conventions for several apartments (one already has one, so creating waits until it is skipped),
 // edits, ends and deletes them and exports the list; the apartment sheet's tab and the readings
 // grid open the same conventions; an apartment whose month jumped shows it in every view of its
-// history.
+// history, and a resident reads their own.
 import { readFileSync } from 'node:fs';
 import { test, expect, SERVICE_NOW } from './fixtures';
 
@@ -102,7 +102,7 @@ test('the apartment sheet lists its conventions and the readings grid opens the 
   await expect(create.getByLabel('De la luna: luna')).toHaveValue('03');
 });
 
-test('an apartment whose month jumped shows it in its checks, chart and table', async ({ page, signIn, service }) => {
+test('an apartment whose month jumped shows it in its checks, chart and table; a resident reads their own', async ({ page, signIn, service }) => {
   const session = await service.session('admin');
   const units = (await service.api('GET', '/apartments?per_page=500', { token: session.token, tenant: '1' })).body.data as { id: number; number: string }[];
   // The demo's jump is in the eighth apartment by id, in the current month.
@@ -117,4 +117,10 @@ test('an apartment whose month jumped shows it in its checks, chart and table', 
   const table = page.getByRole('grid', { name: 'Istoricul citirilor' });
   await expect(table.getByRole('row').filter({ hasText: 'Martie 2026' }).first()).toBeVisible();
   await expect(page.getByRole('region', { name: 'Contoarele apartamentului' })).toContainText('ultimul index înregistrat');
+
+  // A resident reads their own history, without the association's conventions.
+  await signIn(page, 'resident', '/consumptions');
+  await expect(page.getByRole('region', { name: 'Contoarele apartamentului' })).toBeVisible();
+  await expect(page.getByRole('grid', { name: 'Istoricul citirilor' })).toBeVisible();
+  await expect(page.getByRole('radio', { name: 'Convenții de consum' })).toHaveCount(0);
 });
