@@ -15,6 +15,7 @@
 #include "handlers/pay_links_handlers.h"
 #include "handlers/receipts_handlers.h"
 #include "handlers/cash_register_handlers.h"
+#include "handlers/reconciliation_handlers.h"
 #include "handlers/bill_documents_handlers.h"
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
@@ -368,6 +369,25 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/cash-register", api(svc, h::add_cash_operation));
   s.Get(v1 + R"(/bank-accounts/(\d+)/transactions)", api(svc, h::list_bank_transactions));
   s.Post(v1 + R"(/bank-accounts/(\d+)/transactions)", api(svc, h::add_bank_transaction));
+
+  // Bank reconciliation: statements uploaded once by their bytes and processed into lines (each payment
+  // stored once per account), the summary and lines, line actions (confirm, ignore, restore, undo), the
+  // statement matched again, its safe matches applied in batches, and the targets a line can be given.
+  s.Get(v1 + "/reconciliation", api(svc, h::list_statements));
+  s.Get(v1 + "/reconciliation/outgoing-unmatched", api(svc, h::list_outgoing_unmatched));
+  s.Get(v1 + "/reconciliation/targets", api(svc, h::list_reconciliation_targets));
+  s.Post(v1 + "/reconciliation/upload", api(svc, h::upload_statement));
+  s.Post(v1 + R"(/reconciliation/(\d+)/process)", api(svc, h::process_statement));
+  s.Get(v1 + R"(/reconciliation/(\d+)/summary)", api(svc, h::statement_summary));
+  s.Get(v1 + R"(/reconciliation/(\d+)/lines)", api(svc, h::list_statement_lines));
+  s.Get(v1 + R"(/reconciliation/(\d+)/transactions/(\d+))", api(svc, h::show_statement_line));
+  s.Post(v1 + R"(/reconciliation/(\d+)/transactions/(\d+)/confirm)", api(svc, h::confirm_statement_line));
+  s.Post(v1 + R"(/reconciliation/(\d+)/transactions/(\d+)/ignore)", api(svc, h::ignore_statement_line));
+  s.Post(v1 + R"(/reconciliation/(\d+)/transactions/(\d+)/restore)", api(svc, h::restore_statement_line));
+  s.Post(v1 + R"(/reconciliation/(\d+)/transactions/(\d+)/undo)", api(svc, h::undo_statement_line));
+  s.Post(v1 + R"(/reconciliation/(\d+)/rematch)", api(svc, h::rematch_statement));
+  s.Post(v1 + R"(/reconciliation/(\d+)/apply)", api(svc, h::apply_statement));
+  s.Post(v1 + R"(/reconciliation/(\d+)/ai-suggest)", api(svc, h::suggest_statement));
 
   // Online payment links for the payment slips (none without card payments) and the stand-in card page
   // they open, signed per unit and month.

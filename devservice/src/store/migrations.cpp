@@ -13,6 +13,7 @@
 #include "store/bills_migrations.h"
 #include "store/receipts_migrations.h"
 #include "store/books_migrations.h"
+#include "store/statements_migrations.h"
 #include "store/bill_documents_migrations.h"
 
 #include <string>
@@ -189,6 +190,8 @@ CREATE TABLE invitations (
     kReadingPortalExtrasMigration,
     // Bank-book movements typed by hand: the bank's reference, a note and their author.
     kBooksMigration,
+    // Bank statements with their lines and what each posted line recorded.
+    kStatementsMigration,
 };
 
 }  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace dv::store {
+
+extern const char* const kStatementsMigration;
+
+}  // namespace dv::store
