@@ -92,3 +92,47 @@ test('a bank account needs a right IBAN; a transaction lands with its balance', 
   await expect(movement).toContainText('1.234,50');
   await expect(page.getByText('Sold curent').locator('..')).toContainText('1.234,50');
 });
+
+test('a statement is uploaded, its exact line applied, a review line confirmed, and the same file again books nothing', async ({ page, service, signIn }) => {
+  const session = await signIn(page, 'admin', '/admin/reconciliation');
+  const call = (method: string, p: string) => service.api(method, p, { token: session.token, tenant: '1' });
+  const accounts = (await call('GET', '/bank-accounts')).body.data as Array<{ iban: string; is_primary: boolean }>;
+  const iban = accounts.find((a) => a.is_primary)!.iban.replace(/\s/g, '');
+  // A unit that owes money, with a number no other unit has and not named by the demo's statements.
+  const targets = (await call('GET', '/reconciliation/targets?type=apartment&q=')).body.data as Array<{ id: number; label: string; remaining: number }>;
+  const numbers = targets.map((t) => /^Ap\. (\S+)/.exec(t.label)![1]);
+  const unit = targets.filter((t, i) => t.remaining > 1 && numbers.filter((n) => n === numbers[i]).length === 1)[2];
+  const number = /^Ap\. (\S+)/.exec(unit.label)![1];
+  const debt = unit.remaining.toFixed(2);
+  const entry = (amount: string, ref: string, details: string) =>
+    `<Ntry><Amt Ccy="RON">${amount}</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2026-03-14</Dt></BookgDt><ValDt><Dt>2026-03-14</Dt></ValDt>` +
+    `<AcctSvcrRef>${ref}</AcctSvcrRef><NtryDtls><TxDtls><RltdPties><Dbtr><Nm>Plătitor E2E</Nm></Dbtr></RltdPties>` +
+    `<RmtInf><Ustrd>${details}</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>`;
+  const camt = '<?xml version="1.0"?><Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"><BkToCstmrStmt><Stmt>' +
+    `<Acct><Id><IBAN>${iban}</IBAN></Id></Acct>` + entry(debt, 'E2E-1', `Intretinere ap ${number}`) + entry('10.00', 'E2E-2', `avans ap ${number}`) +
+    '</Stmt></BkToCstmrStmt></Document>';
+  const file = { name: 'extras-e2e.xml', mimeType: 'application/xml', buffer: Buffer.from(camt) };
+
+  await expect(page.getByRole('grid', { name: 'Extrase' }).getByText(/extras_cont_curent_/).first()).toBeVisible();
+  await page.getByTestId('statement-file').setInputFiles(file);
+  await expect(page.getByText('Extras procesat (CAMT.053 (XML))')).toBeVisible();
+  await expect(page.getByText('2 linii noi, 1 potrivire exactă aplicată. Verifică restul.')).toBeVisible();
+
+  // The statement opens on what is left to resolve: the 10 lei line, for review.
+  const grid = page.getByRole('grid', { name: 'Liniile extrasului' });
+  const row = grid.getByRole('row').filter({ hasText: `avans ap ${number}` });
+  await expect(row).toContainText('De verificat');
+  await row.click();
+  const detail = page.locator('.rc-detail');
+  await expect(detail.getByText('De ce această potrivire')).toBeVisible();
+  await detail.getByRole('button', { name: 'Confirmă' }).first().click();
+  await expect(page.getByText('Încasarea a fost înregistrată')).toBeVisible();
+  await expect(row).toContainText('Înregistrat');
+
+  // The same file again reopens the statement and books nothing more.
+  await page.getByRole('button', { name: 'Extrase' }).click();
+  await page.getByTestId('statement-file').setInputFiles(file);
+  await expect(page.getByText('Fișierul a mai fost încărcat')).toBeVisible();
+  const after = (await call('GET', `/reconciliation/targets?type=apartment&q=${encodeURIComponent(number)}`)).body.data as Array<{ id: number; remaining: number }>;
+  expect(after.find((t) => t.id === unit.id)!.remaining).toBeCloseTo(-10, 2);
+});
