@@ -1,4 +1,4 @@
 // Build of the payment-slips benchmark page.
-import { benchPageConfig } from '../lib/page-vite.ts';
+import { benchPageConfig } from '../lib/page-vite';
 
 export default benchPageConfig('slips');
