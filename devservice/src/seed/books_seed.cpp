@@ -138,7 +138,7 @@ void seed_statements(store::Database& db, std::int64_t tenant_id, const std::str
   std::int64_t in = 0, out = 0;
   const auto day = [&](int back) { return domain::bills::add_days(today, -back); };
   if (!owing.empty()) {
-    entries += entry(owing[0].second, true, day(6), "DVX-1", "POPA ANDREI", "Intretinere ap " + owing[0].first);
+    entries += entry(owing[0].second, true, day(6), "DVX-1", "PLATA ONLINE", "Intretinere ap " + owing[0].first);
     in += owing[0].second;
   }
   if (owing.size() > 1) {

@@ -83,16 +83,16 @@ export default function Reconciliation() {
     { key: 'file', header: 'Extras', identity: true, grow: true, width: 220, sortValue: (s) => s.fileName, cell: (s) => s.fileName },
     { key: 'format', header: 'Format', width: 150, priority: 'low', sortValue: (s) => formatLabel(s.format), cell: (s) => formatLabel(s.format) || '—' },
     {
-      key: 'period', header: 'Perioadă', width: 190, priority: 'normal', sortValue: (s) => s.periodStart ?? '',
+      key: 'period', header: 'Perioadă', width: 190, priority: 'low', sortValue: (s) => s.periodStart ?? '',
       cell: (s) => (s.periodStart && s.periodEnd ? `${formatDate(s.periodStart)} – ${formatDate(s.periodEnd)}` : '—'),
     },
     { key: 'uploaded', header: 'Încărcat la', width: 150, priority: 'low', descFirst: true, sortValue: (s) => s.createdAt, cell: (s) => formatDateTime(s.createdAt) },
-    { key: 'lines', header: 'Linii', numeric: true, width: 70, sortValue: (s) => s.lines, cell: (s) => String(s.lines) },
+    { key: 'lines', header: 'Linii', numeric: true, width: 64, priority: 'normal', sortValue: (s) => s.lines, cell: (s) => String(s.lines) },
     {
       key: 'unmatched', header: 'Nepotrivite', numeric: true, width: 100, sortValue: (s) => s.unmatched,
       cell: (s) => String(s.unmatched), cellTone: (s) => (s.unmatched > 0 ? 'warn' : null),
     },
-    { key: 'status', header: 'Stare', width: 120, sortValue: (s) => statusOf(s.status).label, cell: (s) => <StatusPill {...statusOf(s.status)} /> },
+    { key: 'status', header: 'Stare', width: 130, sample: 'Se procesează', sortValue: (s) => statusOf(s.status).label, cell: (s) => <StatusPill {...statusOf(s.status)} /> },
   ], []);
 
   const outgoingColumns: Column<OutgoingLine>[] = useMemo(() => [
