@@ -1,8 +1,10 @@
 // The people of a unit end to end: an administrator adds a resident, makes them the primary contact,
 // marks them moved out and back, confirms a resident's own declaration and adds a co-owner; a committee
-// member reads the same tabs without actions and without identity data.
+// member reads the same tabs without actions and without identity data; persons are declared by hand
+// and imported from a CSV whose rejected rows come back in the report.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
+import { readFileSync } from 'node:fs';
 
 test.use({ viewport: { width: 1440, height: 900 } });
 
@@ -112,4 +114,47 @@ test('persons are declared for a month, and nothing is sent while a value is out
   const list = (await service.api('GET', '/apartments?per_page=999', { token: session.token, tenant: '1' })).body.data;
   const count = (number: string) => list.find((a: { number: string }) => a.number === number).person_count;
   expect([count('1'), count('2')]).toEqual([4, 0]);
+});
+
+test('a CSV of persons is imported: good rows sent, the others held back and listed in the report', async ({ page, signIn, service }) => {
+  test.setTimeout(60_000);
+  await signIn(page, 'admin', '/admin/person-declaration');
+  await page.getByLabel('Luna', { exact: true }).selectOption({ label: 'Martie' });
+  await page.getByLabel('Anul', { exact: true }).selectOption('2026');
+  await page.getByRole('button', { name: 'Importă persoane' }).click();
+  const wizard = page.getByRole('dialog', { name: 'Importă persoane' });
+  await expect(wizard.getByText('Declarații pentru Martie 2026')).toBeVisible();
+
+  // A title above the header row, two good rows, one apartment twice, a value that is not a number, an unknown unit.
+  const csv = ['Lista persoane martie', '', 'Nr. ap.;Bloc;Nr. persoane', '5;Bl. Demo;7', 'Ap. 009;;6', '6;;2', '6;;3', '8;;abc', '99;;2'].join('\r\n');
+  await wizard.getByLabel('Alege fișierul').setInputFiles({ name: 'persoane.csv', mimeType: 'text/csv', buffer: Buffer.from(csv, 'utf-8') });
+  const table = wizard.getByRole('table', { name: 'Rândurile listei' });
+  await expect(table.getByText('Duplicat în fișier')).toHaveCount(2);
+  await expect(table.getByText('Valoare invalidă')).toBeVisible();
+  await expect(table.getByText('Apartament negăsit')).toBeVisible();
+  await expect(table.getByText('„abc" nu este un număr.')).toBeVisible();
+  await expect(wizard.getByText('2 declarații de trimis · 4 cu probleme (nu se trimit)')).toBeVisible();
+
+  await wizard.getByRole('button', { name: 'Aplică 2 modificări' }).click();
+  const confirm = page.getByRole('dialog', { name: 'Aplici modificările?' });
+  await expect(confirm.getByText(/^Vei modifica 2 apartamente pentru Martie 2026\./)).toBeVisible();
+  await confirm.getByRole('button', { name: 'Aplică 2' }).click();
+  await expect(wizard.getByText('Toate cele 2 operații au fost aplicate pentru Martie 2026. Lista din ecran a fost reîncărcată.')).toBeVisible();
+
+  const download = page.waitForEvent('download');
+  await wizard.getByRole('button', { name: 'Descarcă raportul' }).click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe('raport-import-persoane.csv');
+  const report = readFileSync(await file.path(), 'utf-8');
+  expect(report.split('\r\n')[0]).toBe('\uFEFFRând în fișier;Tip;Apartament;Bloc;Scară;Valoare;Categorie;Motiv;Ce poți face');
+  expect(report).toContain('6;Declarație;6;;;2;Netrimis: Duplicat în fișier;Apare și pe rândul 7. Păstrează un singur rând.;Lasă un singur rând pentru acest apartament.');
+  expect(report).toContain('9;Declarație;99;;;2;Netrimis: Apartament negăsit;Niciun apartament cu acest număr în asociație.;');
+  expect(report).toContain('Netrimis: Valoare invalidă');
+
+  const session = await service.session('admin');
+  const list = (await service.api('GET', '/apartments?per_page=999', { token: session.token, tenant: '1' })).body.data;
+  const count = (number: string) => list.find((a: { number: string }) => a.number === number).person_count;
+  expect([count('5'), count('9')]).toEqual([7, 6]);
+  const history = (await service.api('GET', '/apartments/person-declaration/history', { token: session.token, tenant: '1' })).body.data;
+  expect(history[0]).toMatchObject({ source: 'csv', file_name: 'persoane.csv', applied: 2, failed: 0, rows: 6 });
 });

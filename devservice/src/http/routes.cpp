@@ -22,6 +22,7 @@
 #include "handlers/meters_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
+#include "handlers/person_declaration_handlers.h"
 #include "handlers/updates.h"
 #include "http/body.h"
 #include "http/server.h"
@@ -179,6 +180,10 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Delete(v1 + R"(/apartments/(\d+))", api(svc, h::deactivate_apartment));
   s.Post(v1 + R"(/apartments/(\d+)/person-declaration)", api(svc, h::declare_persons));
   s.Post(v1 + "/apartments/person-declaration/bulk", api(svc, h::declare_persons_bulk));
+  // Person-list imports: their journal, and a document read into rows of apartments and persons.
+  s.Get(v1 + "/apartments/person-declaration/history", api(svc, h::person_import_history));
+  s.Post(v1 + "/apartments/person-declaration/history", api(svc, h::record_person_import));
+  s.Post(v1 + "/apartments/person-declaration/ocr", api(svc, h::read_person_list_document));
   s.Post(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::add_apartment_resident, Turn::OwnTransactions));
   // The people of an apartment: residents (identity data for writers only) and ownership records.
   s.Get(v1 + R"(/apartments/(\d+)/residents)", api(svc, h::list_apartment_residents));

@@ -14,6 +14,7 @@
 #include "store/receipts_migrations.h"
 #include "store/books_migrations.h"
 #include "store/statements_migrations.h"
+#include "store/person_declaration_migrations.h"
 #include "store/bill_documents_migrations.h"
 
 #include <string>
@@ -192,6 +193,8 @@ CREATE TABLE invitations (
     kBooksMigration,
     // Bank statements with their lines and what each posted line recorded.
     kStatementsMigration,
+    // The journal of person-list imports.
+    kPersonDeclarationImportsMigration,
 };
 
 }  // namespace
