@@ -1,8 +1,10 @@
 #include "handlers/distribution_spread.h"
 
 #include <cstdio>
+#include <set>
 #include <unordered_set>
 
+#include "handlers/convention_quantities.h"
 #include "handlers/provider_invoice_json.h"
 #include "store/apartment_parameters_repository.h"
 #include "store/meters_repository.h"
@@ -99,8 +101,15 @@ LineSpread spread_line(store::Database& db, const store::ExpenseCategoryRow& col
   std::map<std::int64_t, std::int64_t> meters;
   bool meters_kept = false;
   std::map<std::int64_t, std::int64_t> parameter_e4;
-  if (method == "per_consumption" && meter_type)
+  std::set<std::int64_t> on_convention;
+  if (method == "per_consumption" && meter_type) {
     consumption_e3 = store::ReadingsRepository(db).consumption(ask.tenant_id, *meter_type, ask.year, ask.month);
+    // An apartment without a reading of the month is billed the quantity its convention sets; a
+    // reading of the month always wins.
+    for (const auto& [id, q] :
+         convention_quantities::month_quantities(db, ask.tenant_id, *meter_type, ask.year, ask.month))
+      if (consumption_e3.emplace(id, q).second) on_convention.insert(id);
+  }
   if (method == "per_meter_count") {
     meters = store::MetersRepository(db).counts(ask.tenant_id, meter_type);
     meters_kept = !meters.empty();
@@ -134,7 +143,10 @@ LineSpread spread_line(store::Database& db, const store::ExpenseCategoryRow& col
     else if (method == "per_shares") basis["shares"] = u.surface_mp;
     else if (method == "per_consumption") {
       if (weights.is_estimate) basis["persons"] = u.persons;
-      else basis["consumption"] = scaled(consumption_e3[u.id], 3);
+      else {
+        basis["consumption"] = scaled(consumption_e3[u.id], 3);
+        if (on_convention.contains(u.id)) basis["convention"] = true;
+      }
     } else if (method == "per_meter_count") basis["meters"] = facts[i].meters.value_or(1);
     else if (method == "per_parameter") basis["parameter_value"] = scaled(facts[i].parameter_e4.value_or(0), 4);
     out.items.push_back({u.id, u.number, s.amounts[i].amount, basis});

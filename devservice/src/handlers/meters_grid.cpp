@@ -13,6 +13,7 @@
 #include "domain/meters.h"
 #include "domain/validation.h"
 #include "handlers/config_access.h"
+#include "handlers/convention_quantities.h"
 #include "handlers/meters_handlers.h"
 #include "handlers/meters_rules.h"
 #include "handlers/presenters.h"
@@ -87,9 +88,8 @@ struct Row {
   bool convention = false;  // a meter billed on a convention
 };
 
-// The month's meters with, for those not read, the quantity their apartment's convention bills:
-// a fixed quantity, a norm times the persons declared for the month, or the mean of the place's
-// positive consumptions over the last months.
+// The month's meters with, for those not read, the quantity their apartment's convention bills
+// (a convention made by hand before an automatic one of the same utility).
 std::vector<store::GridApartmentRow> month_grid(Service& service, std::int64_t tenant_id, std::int64_t year,
                                                 std::int64_t month) {
   auto all = store::MetersGridRepository(service.db()).month(tenant_id, year, month);
@@ -99,27 +99,12 @@ std::vector<store::GridApartmentRow> month_grid(Service& service, std::int64_t t
   for (const auto& c : store::ConventionsRepository(service.db()).all_in_force(tenant_id, first))
     rules.emplace(std::pair{c.apartment_id, c.rule.utility_type_id}, c.rule);
   if (rules.empty()) return all;
-  store::ReadingsRepository readings(service.db());
-  store::ApartmentParametersRepository parameters(service.db());
   for (auto& a : all)
     for (auto& m : a.meters) {
       if (m.reading_id) continue;
       auto it = rules.find({a.id, m.utility_type_id});
       if (it == rules.end()) continue;
-      const auto& rule = it->second;
-      if (rule.rule_type == "fixed" && rule.monthly_e3) {
-        m.convention_e3 = *rule.monthly_e3;
-      } else if (rule.rule_type == "per_person" && rule.per_person_e3) {
-        const auto values = parameters.apartment_values_at(tenant_id, a.id, first);
-        const auto persons = values.count("persons") ? values.at("persons") : 0;  // in ten-thousandths
-        m.convention_e3 = *rule.per_person_e3 * persons / 10000;
-      } else if (rule.rule_type == "average") {
-        const auto months = rule.average_months.value_or(6);
-        std::int64_t sum = 0, count = 0;
-        for (auto v : readings.place_history(tenant_id, a.id, m.utility_type_id, m.slot, year, month, months))
-          if (v > 0) sum += v, ++count;
-        m.convention_e3 = count ? sum / count : 0;
-      }
+      m.convention_e3 = convention_quantities::quantity(service.db(), tenant_id, a.id, it->second, year, month, m.slot);
     }
   return all;
 }

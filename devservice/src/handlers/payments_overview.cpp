@@ -1,11 +1,11 @@
 // GET /apartments/{id}/payments-overview: what the unit was billed month by month, what it paid and
 // which lists each payment settled, and what it put into the association's funds, from the stored
 // lists, payments and receipts.
-#include <charconv>
 
 #include "app/service.h"
 #include "domain/clock.h"
 #include "domain/payments_overview.h"
+#include "handlers/config_access.h"
 #include "handlers/receipts_engine.h"
 #include "handlers/registry_handlers.h"
 #include "http/access.h"
@@ -25,13 +25,6 @@ namespace {
 constexpr std::size_t kRecentMonths = 12;
 
 double lei(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
-
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const auto& s = req.matches[1].str();
-  std::from_chars(s.data(), s.data() + s.size(), id);
-  return id;
-}
 
 std::string method_label(const std::string& method) {
   if (method == "cash") return "Numerar";
@@ -101,7 +94,7 @@ Reply apartment_payments_overview(Service& service, const Request& req) {
   // Residents see only the apartments they live in, as with the account sheet.
   std::optional<std::int64_t> only;
   if (!access.platform_admin && access.role == "resident") only = caller.user.id;
-  auto a = store::ApartmentsRepository(service.db()).find(access.tenant.id, path_id(req), only);
+  auto a = store::ApartmentsRepository(service.db()).find(access.tenant.id, config::path_id(req), only);
   if (!a) throw HttpError(404, "Apartamentul nu a fost găsit.");
 
   const auto today = domain::bucharest_date(service.clock().now());

@@ -15,6 +15,7 @@
 #include "handlers/meters_rules.h"
 #include "handlers/presenters.h"
 #include "handlers/reading_portal_access.h"
+#include "handlers/reading_review_handlers.h"
 #include "http/access.h"
 #include "http/body.h"
 #include "http/query.h"
@@ -116,7 +117,10 @@ json submission_json(const store::SubmissionRow& s) {
           {"client_request_id", s.client_request_id},
           {"source", s.photo_id ? "photo" : "typed"},
           {"photo_id", opt(s.photo_id)},
-          {"created_at", s.created_at}};
+          {"created_at", s.created_at},
+          // The review's verdict as the resident reads it: why it was rejected, the index recorded.
+          {"rejection_reason", s.status == "rejected" ? opt(s.decision_reason) : json(nullptr)},
+          {"final_index", s.final_index_e3 ? json(quantity_json(*s.final_index_e3)) : json(nullptr)}};
 }
 
 std::string index_lower_message(const domain::ReadingInput& in) {
@@ -349,6 +353,8 @@ Reply submit_portal_reading(Service& service, const Request& req) {
   s.created_at = service.clock().now();
   s.photo_id = photo_id;
   s.id = submissions.submit(s);
+  // The association may take clean readings that the photo confirms without waiting for review.
+  if (review::accept_if_clean(service, caller, s)) s = *submissions.find(access.tenant.id, s.id);
   return {201, {{"data", submission_json(s)}, {"status", s.status}}};
 }
 

@@ -22,6 +22,8 @@
 #include "handlers/meters_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
+#include "handlers/consumption_conventions_handlers.h"
+#include "handlers/reading_review_handlers.h"
 #include "handlers/person_declaration_handlers.h"
 #include "handlers/updates.h"
 #include "http/body.h"
@@ -231,6 +233,36 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + "/reading-portal/ocr", api(svc, h::read_portal_photo));
   s.Post(v1 + "/reading-portal/convention-proposals", api(svc, h::propose_convention));
   s.Delete(v1 + R"(/reading-portal/convention-proposals/(\d+))", api(svc, h::withdraw_convention_proposal));
+
+  // Consumption conventions kept by the administration: the lists, each apartment's state in a month,
+  // the preview and creation for many apartments, and editing, ending and deleting one.
+  s.Get(v1 + "/consumption-conventions", api(svc, h::list_consumption_conventions));
+  s.Get(v1 + "/consumption-conventions/effective", api(svc, h::effective_conventions));
+  s.Post(v1 + "/consumption-conventions/preview", api(svc, h::preview_conventions));
+  s.Post(v1 + "/consumption-conventions/bulk", api(svc, h::create_conventions));
+  s.Put(v1 + R"(/consumption-conventions/(\d+))", api(svc, h::update_convention));
+  s.Post(v1 + R"(/consumption-conventions/(\d+)/end)", api(svc, h::end_convention));
+  s.Delete(v1 + R"(/consumption-conventions/(\d+))", api(svc, h::delete_convention));
+  s.Get(v1 + R"(/apartments/(\d+)/consumption-conventions)", api(svc, h::list_apartment_conventions));
+  s.Get(v1 + "/consumption-history", api(svc, h::consumption_history));
+
+  // The review of residents' submitted readings: the month's summary and queue, verifying, correcting
+  // and rejecting, the apartments that have not sent and reminders, the photos, residents' convention
+  // proposals decided, and the submission window with its rules.
+  s.Get(v1 + "/reading-review/summary", api(svc, h::reading_review_summary));
+  s.Get(v1 + "/reading-review/submissions", api(svc, h::reading_review_submissions));
+  s.Post(v1 + R"(/reading-review/submissions/(\d+)/verify)", api(svc, h::verify_reading_submission));
+  s.Post(v1 + R"(/reading-review/submissions/(\d+)/reject)", api(svc, h::reject_reading_submission));
+  s.Get(v1 + R"(/reading-review/submissions/(\d+)/photo)", page(svc, h::reading_submission_photo));
+  s.Post(v1 + "/reading-review/bulk-verify", api(svc, h::bulk_verify_readings));
+  s.Post(v1 + "/reading-review/bulk-reject", api(svc, h::bulk_reject_readings));
+  s.Get(v1 + "/reading-review/missing", api(svc, h::reading_review_missing));
+  s.Post(v1 + "/reading-review/remind", api(svc, h::remind_missing_readings));
+  s.Get(v1 + "/reading-review/convention-proposals", api(svc, h::list_convention_proposals));
+  s.Post(v1 + R"(/reading-review/convention-proposals/(\d+)/approve)", api(svc, h::approve_convention_proposal));
+  s.Post(v1 + R"(/reading-review/convention-proposals/(\d+)/reject)", api(svc, h::reject_convention_proposal));
+  s.Get(v1 + "/reading-window", api(svc, h::show_reading_window));
+  s.Put(v1 + "/reading-window", api(svc, h::update_reading_window));
 
   // Heat cost distribution: configurations, the preview and the monthly calculations.
   s.Get(v1 + "/heat-distribution/configs", api(svc, h::list_heat_configs));

@@ -234,6 +234,8 @@ void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::Uni
                   static_cast<long long>(month_of(working - 3)));
     c.rule.valid_from = from;
     c.basis = "Hotărârea AGA nr. 3/2025";
+    c.reason = "Contorul nu poate fi citit: acces refuzat în apartament.";
+    c.approved_by = c.basis;
     c.created_at = now;
     store::ConventionsRepository(db).create(c);
   }

@@ -14,6 +14,7 @@
 #include "store/receipts_migrations.h"
 #include "store/books_migrations.h"
 #include "store/statements_migrations.h"
+#include "store/reading_review_migrations.h"
 #include "store/person_declaration_migrations.h"
 #include "store/bill_documents_migrations.h"
 
@@ -195,6 +196,9 @@ CREATE TABLE invitations (
     kStatementsMigration,
     // The journal of person-list imports.
     kPersonDeclarationImportsMigration,
+    // The reason, approval and author of consumption conventions, their journal, and the review's
+    // verdicts on submitted readings.
+    kReadingReviewMigration,
 };
 
 }  // namespace

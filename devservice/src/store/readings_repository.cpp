@@ -132,6 +132,20 @@ std::vector<std::int64_t> ReadingsRepository::place_history(std::int64_t tenant_
   return out;
 }
 
+std::vector<std::int64_t> ReadingsRepository::apartment_history(std::int64_t tenant_id, std::int64_t apartment_id,
+                                                                std::int64_t utility_type_id, std::int64_t year,
+                                                                std::int64_t month, std::int64_t months) {
+  auto st = m_db.prepare(
+      "SELECT SUM(r.consumption_e3) FROM meter_readings r JOIN meters m ON m.id = r.meter_id "
+      "WHERE m.tenant_id = ?1 AND m.apartment_id = ?2 AND m.utility_type_id = ?3 "
+      "AND r.period_year * 12 + r.period_month < ?4 * 12 + ?5 "
+      "GROUP BY r.period_year, r.period_month ORDER BY r.period_year DESC, r.period_month DESC LIMIT ?6");
+  st.bind(1, tenant_id).bind(2, apartment_id).bind(3, utility_type_id).bind(4, year).bind(5, month).bind(6, months);
+  std::vector<std::int64_t> out;
+  while (st.step()) out.push_back(st.integer(0));
+  return out;
+}
+
 void ReadingsRepository::set_consumption(std::int64_t id, std::int64_t consumption_e3) {
   auto st = m_db.prepare("UPDATE meter_readings SET consumption_e3 = ?2 WHERE id = ?1");
   st.bind(1, id).bind(2, consumption_e3);

@@ -51,6 +51,11 @@ class ReadingsRepository {
   std::vector<std::int64_t> place_history(std::int64_t tenant_id, std::int64_t apartment_id,
                                           std::int64_t utility_type_id, std::int64_t slot, std::int64_t year,
                                           std::int64_t month, std::int64_t months);
+  // The same across every meter of the type the apartment held: the apartment's monthly consumptions
+  // of the months before the given one that had a reading, newest first.
+  std::vector<std::int64_t> apartment_history(std::int64_t tenant_id, std::int64_t apartment_id,
+                                              std::int64_t utility_type_id, std::int64_t year, std::int64_t month,
+                                              std::int64_t months);
   void set_consumption(std::int64_t id, std::int64_t consumption_e3);
   std::optional<ReadingRow> find(std::int64_t tenant_id, std::int64_t id);
   void remove(std::int64_t id);

@@ -6,7 +6,8 @@ namespace {
 
 constexpr const char* kColumns =
     "SELECT id, tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, consumption_e3, status, "
-    "reset_requested, reset_reason, user_id, client_request_id, created_at, photo_id FROM reading_submissions ";
+    "reset_requested, reset_reason, user_id, client_request_id, created_at, photo_id, final_index_e3, "
+    "decision_reason, decided_by, decided_at, auto_accepted FROM reading_submissions ";
 
 SubmissionRow read(const Statement& st) {
   SubmissionRow r;
@@ -25,6 +26,11 @@ SubmissionRow read(const Statement& st) {
   r.client_request_id = st.text(12);
   r.created_at = st.integer(13);
   r.photo_id = st.opt_integer(14);
+  r.final_index_e3 = st.opt_integer(15);
+  r.decision_reason = st.opt_text(16);
+  r.decided_by = st.opt_integer(17);
+  r.decided_at = st.opt_integer(18);
+  r.auto_accepted = st.integer(19) != 0;
   return r;
 }
 
@@ -67,6 +73,27 @@ void ReadingSubmissionsRepository::set_status(std::int64_t id, const std::string
   auto st = m_db.prepare("UPDATE reading_submissions SET status = ? WHERE id = ?");
   st.bind(1, status).bind(2, id);
   st.run();
+}
+
+bool ReadingSubmissionsRepository::decide(std::int64_t tenant_id, std::int64_t id, const Decision& d) {
+  auto st = m_db.prepare(
+      "UPDATE reading_submissions SET status = ?3, final_index_e3 = ?4, decision_reason = ?5, decided_by = ?6, "
+      "decided_at = ?7, auto_accepted = ?8 WHERE tenant_id = ?1 AND id = ?2 AND status IN ('submitted', 'in_review')");
+  st.bind(1, tenant_id).bind(2, id).bind(3, d.status).bind(4, d.final_index_e3).bind(5, d.reason).bind(6, d.user_id);
+  st.bind(7, d.at).bind(8, d.auto_accepted);
+  st.run();
+  return m_db.changes() > 0;
+}
+
+std::vector<SubmissionRow> ReadingSubmissionsRepository::of_month(std::int64_t tenant_id, std::int64_t year,
+                                                                 std::int64_t month) {
+  auto st = m_db.prepare(std::string(kColumns) +
+                         "WHERE tenant_id = ? AND period_year = ? AND period_month = ? "
+                         "AND status NOT IN ('superseded', 'withdrawn') ORDER BY id");
+  st.bind(1, tenant_id).bind(2, year).bind(3, month);
+  std::vector<SubmissionRow> out;
+  while (st.step()) out.push_back(read(st));
+  return out;
 }
 
 std::vector<SubmissionRow> ReadingSubmissionsRepository::of_apartment(std::int64_t tenant_id, std::int64_t apartment_id,
