@@ -1,7 +1,9 @@
 // The cash book and the bank books in the browser: a cash income and a cash payment of a provider
 // invoice recorded from the dialog (the empty form's messages, the invoice filling the amount, one ban
 // above its remainder refused); a bank account refused with a wrong IBAN check digit, saved with the
-// right one, and a transaction typed Romanian style landing with its balance.
+// right one, and a transaction typed Romanian style landing with its balance; a bank statement
+// uploaded and reconciled (its exact line applied, a line to check confirmed by hand), and the same
+// file uploaded again booking nothing.
 import { test, expect } from './fixtures';
 
 async function showMarch2026(page: import('@playwright/test').Page) {
