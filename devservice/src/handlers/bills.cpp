@@ -12,6 +12,7 @@
 #include "handlers/bills_handlers.h"
 #include "handlers/config_access.h"
 #include "handlers/invoice_handlers.h"
+#include "handlers/online_payments_handlers.h"
 #include "handlers/provider_invoice_json.h"
 #include "http/access.h"
 #include "http/body.h"
@@ -177,6 +178,7 @@ Reply bills_page(Service& service, const Request& req, const http::TenantAccess&
     auto it = credits.find(b.apartment_id);
     if (it == credits.end()) it = credits.emplace(b.apartment_id, repo.credit(b.apartment_id)).first;
     auto bill = bill_json(b, it->second);
+    bill["pending_payment"] = pending_payment_of_bill(service.db(), b.id, service.clock().now());
     // The rows too: the printed lists are built from one read of the month.
     json lines = json::array();
     for (const auto& l : repo.lines(b.id)) lines.push_back(line_json(service, access.tenant.id, l));
@@ -278,6 +280,7 @@ Reply show_bill(Service& service, const Request& req) {
   auto bill = readable_bill(service, req, access);
   store::BillsRepository repo(service.db());
   auto data = bill_json(bill, repo.credit(bill.apartment_id));
+  data["pending_payment"] = pending_payment_of_bill(service.db(), bill.id, service.clock().now());
   json lines = json::array();
   for (const auto& l : repo.lines(bill.id)) lines.push_back(line_json(service, access.tenant.id, l));
   data["line_items"] = lines;

@@ -13,6 +13,7 @@
 #include "handlers/dashboard_handlers.h"
 #include "handlers/bills_handlers.h"
 #include "handlers/pay_links_handlers.h"
+#include "handlers/online_payments_handlers.h"
 #include "handlers/receipts_handlers.h"
 #include "handlers/cash_register_handlers.h"
 #include "handlers/reconciliation_handlers.h"
@@ -430,6 +431,16 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   // they open, signed per unit and month.
   s.Post(v1 + "/payments/pay-links", api(svc, h::create_pay_links));
   s.Get("/plata-card", page(svc, h::pay_link_page));
+
+  // Card payments from the application: the start (bills and amount checked), the payer's status, the
+  // stand-in processor's page and its signed server notification (booked once); the resident's own
+  // paperless-slip choice.
+  s.Post(v1 + "/payments/euplatesc/initiate", api(svc, h::initiate_online_payment));
+  s.Post(v1 + "/payments/euplatesc/notify", api(svc, h::online_payment_notification));
+  s.Get(v1 + R"(/payments/(\d+))", api(svc, h::show_online_payment));
+  s.Get("/plata-card/euplatesc", page(svc, h::online_payment_page));
+  s.Get(v1 + "/me/paperless", api(svc, h::my_paperless));
+  s.Put(v1 + "/me/paperless", api(svc, h::set_my_paperless));
 
   // Test helpers (with --test-helpers, loopback and own Host only).
   s.Get("/__test/outbox", test_api(svc, h::test_outbox));

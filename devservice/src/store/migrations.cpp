@@ -17,6 +17,7 @@
 #include "store/reading_review_migrations.h"
 #include "store/person_declaration_migrations.h"
 #include "store/bill_documents_migrations.h"
+#include "store/online_payments_migrations.h"
 
 #include <string>
 #include <vector>
@@ -199,6 +200,8 @@ CREATE TABLE invitations (
     // The reason, approval and author of consumption conventions, their journal, and the review's
     // verdicts on submitted readings.
     kReadingReviewMigration,
+    // Card payments started from the application and the bills each one names.
+    kOnlinePaymentsMigration,
 };
 
 }  // namespace
