@@ -99,7 +99,8 @@ test('a cancelled card payment books nothing', async ({ page, signIn, service })
   const before = await balance(service, session);
   const frame = await startPayment(page, '5');
   await frame.getByRole('button', { name: 'Anulează plata' }).click();
-  await expect(page.getByRole('dialog', { name: 'Plata a eșuat' })).toBeVisible({ timeout: 15_000 });
+  // A failure is shown as an alert dialog.
+  await expect(page.getByRole('alertdialog', { name: 'Plata a eșuat' })).toBeVisible({ timeout: 15_000 });
   expect(await balance(service, session)).toBe(before);
 });
 
