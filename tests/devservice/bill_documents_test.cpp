@@ -153,5 +153,60 @@ TEST_F(BillDocumentsTest, TheAssociationRecordNamesItsLogo) {
   EXPECT_EQ(request("GET", "/api/v1/tenants/2/logo").status, 404);
 }
 
+// Replacing and removing the logo: the image is judged by its bytes, never by its name or declared type.
+TEST_F(BillDocumentsTest, TheLogoIsReplacedByAnImageAndRemovedByAdministratorsOnly) {
+  const auto upload = [&](const std::string& bytes, const std::string& name, const std::string& token) {
+    httplib::Client client("127.0.0.1", port);
+    httplib::Headers headers = {{"Authorization", "Bearer " + token}, {"Accept", "application/json"}};
+    httplib::MultipartFormDataItems items = {{"logo", bytes, name, "image/png"}};
+    auto r = client.Post("/api/v1/tenants/1/logo", headers, items);
+    Answer a;
+    if (r) {
+      a.status = r->status;
+      a.body = json::parse(r->body, nullptr, false);
+    }
+    return a;
+  };
+  const auto admin = sign_in("demo.admin");
+  const std::string png = docs::emblem_png(64, 0x8A2F2F);
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(200, '\x11');
+  struct Case {
+    std::string what, bytes, name, token;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a PNG", png, "sigla.png", admin, 200, ""},
+      {"a JPEG named .png", jpeg, "sigla.png", admin, 200, ""},
+      {"a PDF named .png", "%PDF-1.4 not an image", "sigla.png", admin, 422, "Sigla trebuie să fie o imagine PNG, JPG sau WebP."},
+      {"an empty file", "", "sigla.png", admin, 422, "Imaginea e goală."},
+      {"over 2 MB", png + std::string(2 * 1024 * 1024, '\0'), "mare.png", admin, 422, "Sigla are peste 2 MB; alege o imagine mai mică."},
+      {"the accountant", png, "sigla.png", sign_in("demo.contabil"), 403, "Doar administratorul asociației poate schimba sigla."},
+      {"a resident", png, "sigla.png", sign_in("demo.locatar"), 403, "Doar administratorul asociației poate schimba sigla."},
+  };
+  for (const auto& c : cases) {
+    const auto before = request("GET", "/api/v1/tenants/1/logo").body.get<std::string>();
+    auto a = upload(c.bytes, c.name, c.token);
+    EXPECT_EQ(a.status, c.status) << c.what;
+    const auto after = request("GET", "/api/v1/tenants/1/logo");
+    if (c.status == 200) {
+      EXPECT_EQ(a.body["data"]["logo_url"], "/api/v1/tenants/1/logo") << c.what;
+      EXPECT_EQ(after.body.get<std::string>(), c.bytes) << c.what;
+    } else {
+      EXPECT_EQ(a.body["message"], c.message) << c.what;
+      EXPECT_EQ(after.body.get<std::string>(), before) << c.what << ": a refused image changes nothing";
+    }
+  }
+  // The last one stored is the JPEG, served as what it is.
+  EXPECT_EQ(request("GET", "/api/v1/tenants/1/logo").headers.find("Content-Type")->second, "image/jpeg");
+
+  EXPECT_EQ(api("DELETE", "/tenants/1/logo", nullptr, sign_in("demo.locatar")).status, 403);
+  auto removed = api("DELETE", "/tenants/1/logo", nullptr, admin);
+  EXPECT_EQ(removed.status, 200);
+  EXPECT_TRUE(removed.body["data"]["logo_url"].is_null());
+  EXPECT_EQ(request("GET", "/api/v1/tenants/1/logo").status, 404);
+  EXPECT_TRUE(api("GET", "/tenants/1", nullptr, admin, "1").body["data"]["logo_url"].is_null());
+}
+
 }  // namespace
 }  // namespace dv::test

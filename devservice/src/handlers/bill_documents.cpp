@@ -7,6 +7,7 @@
 #include "domain/association_settings.h"
 #include "domain/bill_documents.h"
 #include "domain/clock.h"
+#include "domain/meters_photo.h"
 #include "handlers/bill_documents_handlers.h"
 #include "handlers/config_access.h"
 #include "http/access.h"
@@ -145,8 +146,12 @@ void tenant_logo(Service& service, const Request& req, Response& res) {
   auto logo = store::TenantsRepository(service.db()).logo(config::path_id(req));
   if (!logo) throw HttpError(404, "Asociația nu are o siglă.");
   res.status = 200;
-  res.set_header("Cache-Control", "public, max-age=3600");
-  res.set_content(*logo, "image/png");
+  // Asked again each time: an administrator may replace the logo and print at once.
+  res.set_header("Cache-Control", "no-cache");
+  const auto kind = domain::image_kind(*logo);
+  res.set_content(*logo, kind == domain::ImageKind::Jpeg   ? "image/jpeg"
+                         : kind == domain::ImageKind::Webp ? "image/webp"
+                                                           : "image/png");
 }
 
 }  // namespace dv::handlers

@@ -9,7 +9,7 @@ namespace dv::handlers {
 void bills_expenses_pdf(Service&, const Request&, Response&);
 void bills_summary_pdf(Service&, const Request&, Response&);
 void bills_calculation_pdf(Service&, const Request&, Response&);
-// GET /tenants/{id}/logo: the PNG, readable without a session (it is printed on public documents and
+// GET /tenants/{id}/logo: the image (PNG, JPEG or WebP), readable without a session (it is printed on public documents and
 // loaded by the interface as a plain image).
 void tenant_logo(Service&, const Request&, Response&);
 

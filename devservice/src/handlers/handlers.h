@@ -36,6 +36,9 @@ Reply my_permissions(Service&, const Request&);
 // tenants.cpp: the user's associations and what residents may see.
 Reply my_tenants(Service&, const Request&);
 Reply resident_sections(Service&, const Request&);
+// POST (multipart field "logo": PNG, JPEG or WebP, at most 2 MB) and DELETE /tenants/{id}/logo.
+Reply upload_tenant_logo(Service&, const Request&);
+Reply delete_tenant_logo(Service&, const Request&);
 
 // apartments.cpp
 Reply list_apartments(Service&, const Request&);

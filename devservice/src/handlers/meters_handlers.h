@@ -17,6 +17,10 @@ Reply meters_grid_summary(Service&, const Request&);
 Reply meters_grid(Service&, const Request&);
 Reply meters_grid_first_missing(Service&, const Request&);
 Reply import_meter_readings(Service&, const Request&);
+// meters_import.cpp: POST /meters/import (rows, dry_run): meters created in bulk from a spreadsheet.
+Reply import_meters(Service&, const Request&);
+// GET /meters/import-template: the CSV header the import reads, with an example row.
+void meters_import_template(Service&, const Request&, Response&);
 Reply update_reading(Service&, const Request&);
 Reply delete_reading(Service&, const Request&);
 // The residents' reading portal (reading_portal.cpp).

@@ -223,6 +223,9 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/meters/grid", api(svc, h::meters_grid));
   s.Get(v1 + "/meters/grid/first-missing", api(svc, h::meters_grid_first_missing));
   s.Post(v1 + "/meters/readings/import-confirm", api(svc, h::import_meter_readings));
+  // Meters created in bulk from a spreadsheet: a dry run with each row's verdict, then the creation.
+  s.Post(v1 + "/meters/import", api(svc, h::import_meters));
+  s.Get(v1 + "/meters/import-template", page(svc, h::meters_import_template));
   s.Put(v1 + R"(/readings/(\d+))", api(svc, h::update_reading));
   s.Delete(v1 + R"(/readings/(\d+))", api(svc, h::delete_reading));
   // The residents' reading portal: their apartment's meters, sending an index (typed or read from a
@@ -375,6 +378,9 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/bills/centralizator-pdf", page(svc, h::bills_summary_pdf));
   s.Get(v1 + "/bills/baza-calcul-pdf", page(svc, h::bills_calculation_pdf));
   s.Get(v1 + R"(/tenants/(\d+)/logo)", page(svc, h::tenant_logo));
+  // The logo replaced (an image checked by its content) or removed by the association's administrators.
+  s.Post(v1 + R"(/tenants/(\d+)/logo)", api(svc, h::upload_tenant_logo));
+  s.Delete(v1 + R"(/tenants/(\d+)/logo)", api(svc, h::delete_tenant_logo));
   s.Get(v1 + "/readings/progress", api(svc, h::readings_progress));
   s.Get(v1 + "/accounting-periods", api(svc, h::list_accounting_periods));
   s.Get(v1 + "/reports/monthly-info", api(svc, h::monthly_info));
