@@ -22,6 +22,7 @@ import { BankAccountsTab } from './BankAccountsTab';
 import { BillingTab } from './BillingTab';
 import { FundsTab } from './FundsTab';
 import { IdentityTab } from './IdentityTab';
+import { LogoSection } from './LogoSection';
 import { OnlinePaymentsTab } from './OnlinePaymentsTab';
 import { PenaltiesTab } from './PenaltiesTab';
 import { fetchAccounts, fetchAssociation, fetchFunds, saveAssociation, saveFunds } from './associationSettings.data';
@@ -256,7 +257,12 @@ export default function AssociationSettings() {
   } else if (!association || !drafts) {
     body = <SkeletonForm fields={6} />;
   } else if (tab === 'identity') {
-    body = <IdentityTab draft={drafts.identity} errors={dirty('identity') ? identityErrors(drafts.identity) : {}} readOnly={readOnly} onChange={(identity) => setDrafts({ ...drafts, identity })} />;
+    body = (
+      <>
+        <IdentityTab draft={drafts.identity} errors={dirty('identity') ? identityErrors(drafts.identity) : {}} readOnly={readOnly} onChange={(identity) => setDrafts({ ...drafts, identity })} />
+        <LogoSection tenantId={association.id} readOnly={readOnly} />
+      </>
+    );
   } else if (tab === 'penalties') {
     body = <PenaltiesTab draft={drafts.penalties} errors={dirty('penalties') ? penaltyErrors(drafts.penalties) : {}} readOnly={readOnly} onChange={(penalties) => setDrafts({ ...drafts, penalties })} />;
   } else if (tab === 'billing') {

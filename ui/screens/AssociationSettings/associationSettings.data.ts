@@ -35,3 +35,8 @@ export const downloadConfirmation = (id: string, number: string) =>
 
 export const fetchFunds = (signal?: AbortSignal) => api.get<unknown>('/funds/settings', undefined, signal);
 export const saveFunds = (body: unknown) => api.put<unknown>('/funds/settings', body);
+
+// The association's logo: read as bytes (404 when it has none), replaced by an image, removed.
+export const fetchLogo = (id: string, signal?: AbortSignal) => api.bytes(`${tenantPath(id)}/logo`, undefined, signal);
+export const uploadLogo = (id: string, file: Blob) => api.upload<unknown>(`${tenantPath(id)}/logo`, { logo: file });
+export const deleteLogo = (id: string) => api.delete<unknown>(`${tenantPath(id)}/logo`);

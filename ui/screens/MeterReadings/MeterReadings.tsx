@@ -13,6 +13,7 @@ import {
 import { NewConventionButton } from '../_conventions-shared/NewConventionButton';
 import { CorrectionDialog, type CorrectionTarget } from './CorrectionDialog';
 import { ImportPreloadDialog } from './ImportPreloadDialog';
+import { MetersImportDialog } from '../_meters-import/MetersImportDialog';
 import { fetchFirstMissing, fetchGridPage, fetchSummary, importConfirm, recordReading, type GridQuery } from './meterReadings.data';
 import {
   cellOf, columnModel, commitText, discardQuestion, edgeRange, firstCell, footerTotals, groupCounts, groupTitle, groupWidth,
@@ -72,6 +73,7 @@ export default function MeterReadings() {
   const [question, setQuestion] = useState<Question | null>(null);
   const [correction, setCorrection] = useState<CorrectionTarget | null>(null);
   const [importing, setImporting] = useState(false);
+  const [metersImport, setMetersImport] = useState(false);
   const seeking = useRef(false);
   const shownKey = useRef('');
   const [scrollTop, setScrollTop] = useState(0);
@@ -465,7 +467,7 @@ export default function MeterReadings() {
       actions={
         <>
           {canWrite && (
-            <Button onClick={() => toast('Import contoare', 'Adăugarea contoarelor dintr-un fișier nu este încă disponibilă în această versiune.')}>
+            <Button title="Adaugă contoare noi în masă din Excel / CSV (serie, apartament, utilitate, index inițial)" onClick={() => setMetersImport(true)}>
               Import contoare
             </Button>
           )}
@@ -705,6 +707,7 @@ export default function MeterReadings() {
       {importing && summary && (
         <ImportPreloadDialog period={period} types={summary.utilityOptions} onClose={() => setImporting(false)} onSaved={reload} />
       )}
+      {metersImport && <MetersImportDialog onClose={() => setMetersImport(false)} onCreated={reload} />}
       {correction && (
         <CorrectionDialog
           period={period}
