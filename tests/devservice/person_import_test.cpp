@@ -31,7 +31,8 @@ TEST_F(PersonImportTest, ReadsListsAndKeepsTheJournal) {
   const auto admin = sign_in("demo.admin");
   const auto committee = sign_in("demo.comitet");
   std::map<std::string, std::int64_t> ids;
-  for (const auto& a : api("GET", "/apartments?per_page=999", nullptr, admin, "1").body["data"])
+  const auto apartments = api("GET", "/apartments?per_page=999", nullptr, admin, "1").body["data"];
+  for (const auto& a : apartments)
     ids[a["number"].get<std::string>()] = a["id"].get<std::int64_t>();
   ASSERT_TRUE(ids.count("7") && ids.count("21") && ids.count("12"));
 
