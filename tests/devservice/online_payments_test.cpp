@@ -107,7 +107,7 @@ class OnlinePaymentsTest : public ServiceTest {
   // The seed's lists of the resident are paid; the working month's lists give it one to pay.
   void february_lists() {
     auto made = api("POST", "/bills/generate", {{"year", 2026}, {"month", 2}}, sign_in("demo.admin"), "1");
-    ASSERT_EQ(made.status, 200) << made.body.dump();
+    ASSERT_TRUE(made.status == 200 || made.status == 409) << made.body.dump();
   }
 
   void card_payments_on() {
@@ -166,6 +166,7 @@ class OnlinePaymentsTest : public ServiceTest {
 };
 
 TEST_F(OnlinePaymentsTest, StartRefusesWhatTheInterfaceAlsoChecks) {
+  february_lists();
   auto bills = open_bills();
   ASSERT_FALSE(bills.empty());
   const auto first = bills.front().first;
@@ -219,6 +220,7 @@ TEST_F(OnlinePaymentsTest, ConfirmationBooksTheStoredAmountOnce) {
   ASSERT_FALSE(bills.empty());
   const auto bill = bills.back().first;
   const auto before = balance_bani();
+  const auto confirmations = scalar("SELECT COUNT(*) FROM notifications WHERE type = 'payment_confirmed'");
   auto start = [&](double lei) {
     auto a = api("POST", "/payments/euplatesc/initiate", {{"bill_ids", {bill}}, {"amount", lei}}, resident, "1");
     EXPECT_EQ(a.status, 201) << a.body.dump();
@@ -259,7 +261,7 @@ TEST_F(OnlinePaymentsTest, ConfirmationBooksTheStoredAmountOnce) {
   EXPECT_EQ(balance_bani(), before - 1234);
   EXPECT_EQ(ledger_credits(), 1234);
   EXPECT_EQ(api("GET", "/payments/" + std::to_string(id), nullptr, resident, "1").body["data"]["status"], "completed");
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM notifications WHERE type = 'payment_confirmed'"), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM notifications WHERE type = 'payment_confirmed'"), confirmations + 1);
   EXPECT_TRUE(api("GET", "/bills/" + std::to_string(bill), nullptr, resident, "1").body["data"]["pending_payment"].is_null());
 
   // Cancelled: nothing booked, and a later success does not revive it.
@@ -299,7 +301,8 @@ TEST_F(OnlinePaymentsTest, AmountSettlesTheList) {
   ASSERT_EQ(notify(rest_paid.body["data"]["payment_id"].get<std::int64_t>(), token_of(rest_paid), true).status, 200);
   EXPECT_EQ(bill()["status"], "paid");
   EXPECT_EQ(std::llround(bill()["payable_amount"].get<double>() * 100), 0);
-  EXPECT_EQ(balance_bani(), before - 150 - left);
+  // The summary shows debt only; what the unit held as credit beforehand stays credit.
+  EXPECT_EQ(balance_bani(), std::max<std::int64_t>(0, before - 150 - left));
 }
 
 TEST_F(OnlinePaymentsTest, AResidentReachesOnlyTheirOwnUnits) {
