@@ -117,3 +117,26 @@ test('the custom list prints the bills to the ban, takes a layout and keeps a te
   await expect(dialog.getByRole('button', { name: 'Descarcă final' })).toBeDisabled();
   expect(consoleErrors).toEqual([]);
 });
+
+test('a layout picked among the official documents opens the custom list with it applied', async ({ page, signIn, consoleErrors }) => {
+  test.setTimeout(180_000);
+  await signIn(page, 'admin', '/admin/generate-bills?year=2026&month=1');
+  await expect(page.getByText(/^\d+ (de )?liste generate$/).first()).toBeVisible();
+  await page.getByRole('button', { name: 'Tipărire și PDF' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Tipărire și PDF' });
+  const customTab = dialog.getByRole('tab', { name: 'PDF personalizat' });
+
+  // The whole catalogue opens with the stored options, none of them forced on.
+  await dialog.getByRole('button', { name: 'Vezi toate cele 15 formate' }).click();
+  await expect(customTab).toHaveAttribute('aria-selected', 'true');
+  await expect(dialog.getByRole('button', { name: /Ca la Velisa/ })).toHaveAttribute('aria-pressed', 'false', { timeout: 30_000 });
+
+  // One of the four offered beside the official documents is applied once the month is loaded.
+  await dialog.getByRole('tab', { name: 'Documente oficiale' }).click();
+  await dialog.getByRole('button', { name: /Ca la Velisa/ }).click();
+  await expect(customTab).toHaveAttribute('aria-selected', 'true');
+  await expect(dialog.getByRole('button', { name: /Ca la Velisa/ })).toHaveAttribute('aria-pressed', 'true', { timeout: 30_000 });
+  await expect(dialog.getByRole('radiogroup', { name: 'Orientare' }).getByRole('radio', { name: 'Peisaj' })).toHaveAttribute('aria-checked', 'true');
+  await expect(dialog.getByText(/· liste_plata_2026_1_draft\.pdf$/)).toBeVisible({ timeout: 90_000 });
+  expect(consoleErrors).toEqual([]);
+});
