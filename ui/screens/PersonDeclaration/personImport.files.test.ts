@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { readSource } from './personImport.files';
 
 const file = (bytes: Uint8Array | string, name: string, type = '') =>
-  new File([typeof bytes === 'string' ? new TextEncoder().encode(bytes) : bytes], name, { type });
+  new File([typeof bytes === 'string' ? new TextEncoder().encode(bytes) : new Uint8Array(bytes)], name, { type });
 
 // "Scară;Persoane" and "Ionescu Ştefan" in Windows-1250: ă is 0xE3, Ş (its only S with a mark below) is 0xAA.
 const cp1250 = new Uint8Array([
