@@ -141,3 +141,34 @@ test('a committee member reads the grid without the import actions', async ({ pa
   await expect(page.getByRole('button', { name: 'Importă citiri' })).toHaveCount(0);
   await expect(page.getByRole('button', { name: /^Salvează/ })).toHaveCount(0);
 });
+
+test('new meters are read from a spreadsheet, checked, and the accepted ones created', async ({ page, signIn, service }) => {
+  const session = await signIn(page, 'admin', '/admin/bulk-readings?year=2026&month=3');
+  await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Import contoare' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Import contoare' });
+  // A title above the header; row 4 repeats row 3's gas serial, row 5 names no apartment of the association.
+  const csv = 'Contoare gaz\r\nNr. ap.;Tip contor;Serie contor;Index inițial;Data montării\r\n5;gaz;GZ-E2E-1;2,5;01.03.2026\r\n6;Gaz;gz-e2e-1;0;\r\n999;gaz;GZ-E2E-3;0;\r\n';
+  await dialog.getByLabel('Fișierul cu contoare').setInputFiles({ name: 'contoare.csv', mimeType: 'text/csv', buffer: Buffer.from(csv, 'utf-8') });
+  await expect(dialog.getByText('contoare.csv')).toBeVisible();
+  await expect(dialog.getByRole('radio', { name: 'Respinse (2)' })).toHaveAttribute('aria-checked', 'true');
+  await expect(dialog.locator('tr', { hasText: 'GZ-E2E-3' })).toContainText('Apartamentul „999” nu există în asociație.');
+  await expect(dialog.locator('tr', { hasText: 'gz-e2e-1' })).toContainText('Seria „gz-e2e-1” apare și în rândul 3.');
+  await dialog.getByRole('radio', { name: 'Corecte (1)' }).click();
+  await expect(dialog.locator('tbody tr')).toHaveCount(1);
+  await expect(dialog.locator('tbody tr')).toContainText('2,5');
+  await expect(dialog.getByText('1 contor corect · 2 respinse')).toBeVisible();
+
+  await dialog.getByRole('button', { name: 'Am verificat: creează 1' }).click();
+  const confirm = page.getByRole('alertdialog', { name: 'Creezi 1 contor?' }).or(page.getByRole('dialog', { name: 'Creezi 1 contor?' }));
+  await expect(confirm).toContainText('2 rânduri respinse nu se vor crea.');
+  await confirm.getByRole('button', { name: 'Creează contoarele' }).click();
+  await expect(dialog.getByText('1 contor creat. 2 rânduri respinse. Corectează-le în fișier și importă-le din nou.')).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Descarcă raportul de respinse' })).toBeVisible();
+  await dialog.getByRole('button', { name: 'Gata' }).click();
+  await expect(dialog).toHaveCount(0);
+
+  const meters = await service.api('GET', '/meters?status=active&per_page=500', { token: session.token, tenant: '1' });
+  const made = (meters.body.data as any[]).filter((m) => String(m.serial_number).toLowerCase() === 'gz-e2e-1');
+  expect(made.map((m) => [m.initial_index, m.install_date])).toEqual([[2.5, '2026-03-01']]);
+});
