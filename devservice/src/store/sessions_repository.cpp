@@ -14,12 +14,19 @@ void SessionsRepository::create_token(std::int64_t user_id, const std::string& t
 }
 
 std::optional<std::int64_t> SessionsRepository::user_for_token(const std::string& token_hash, std::int64_t now) {
-  auto st = m_db.prepare("SELECT id, user_id, last_used_at FROM api_tokens WHERE token_hash = ?");
-  st.bind(1, token_hash);
-  if (!st.step()) return std::nullopt;
-  auto id = st.integer(0);
-  auto user = st.integer(1);
-  auto last_used = st.opt_integer(2);
+  std::int64_t id = 0, user = 0;
+  std::optional<std::int64_t> last_used;
+  {
+    // The read is finished before the touch: a statement left open keeps its read snapshot, and a
+    // write on that connection after another request's touch would then be refused as busy at once,
+    // without waiting for the write lock.
+    auto st = m_db.prepare("SELECT id, user_id, last_used_at FROM api_tokens WHERE token_hash = ?");
+    st.bind(1, token_hash);
+    if (!st.step()) return std::nullopt;
+    id = st.integer(0);
+    user = st.integer(1);
+    last_used = st.opt_integer(2);
+  }
   // Touched at most once a minute: a write on every request would make readers queue for the
   // database's one write lock.
   if (!last_used || now - *last_used >= kTouchInterval || now < *last_used) {
