@@ -14,13 +14,13 @@ constexpr size_t kSnippetBytes = 140;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string lower_ascii(std::string s) {
+std::string lower_cell(std::string s) {
   for (auto& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
-std::string trim(const std::string& s) {
+std::string trim_cell(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return {};
   const auto b = s.find_last_not_of(" \t\r\n");
@@ -137,7 +137,7 @@ std::vector<std::string> take_names(const std::string& text) {
   std::vector<std::string> out;
   std::sregex_token_iterator it(cleaned.begin(), cleaned.end(), splitter, -1), end;
   for (; it != end; ++it) {
-    auto name = collapse_spaces(trim(it->str()));
+    auto name = collapse_spaces(trim_cell(it->str()));
     while (!name.empty() && (name.front() == '-' || name.front() == '\'')) name.erase(0, 1);
     while (!name.empty() && (name.back() == '-' || name.back() == '\'')) name.pop_back();
     if (std::count(name.begin(), name.end(), ' ') >= 1) out.push_back(name);
@@ -160,7 +160,7 @@ std::optional<PersonListRow> read_line(const std::string& line, int page) {
   std::string text = masked;
   PersonListRow row;
   row.page = page;
-  row.snippet = cut_utf8(collapse_spaces(trim(masked)), kSnippetBytes);
+  row.snippet = cut_utf8(collapse_spaces(trim_cell(masked)), kSnippetBytes);
   row.confidence = 0.96;
   if (auto a = take(text, apartment, 4)) {
     row.apartment = *a;
@@ -232,7 +232,7 @@ std::vector<PersonListRow> read_person_list(const std::vector<std::vector<std::s
 
 std::string person_list_key(const std::string& text) {
   static const std::regex word(R"(^\s*(apartamentul|apartament|apart|apt|ap|numarul|numar|nr|blocul|bloc|bl|scara|sc|corp)(\.|\s|(?=\d)))");
-  std::string s = std::regex_replace(lower_ascii(trim(text)), word, "");
+  std::string s = std::regex_replace(lower_cell(trim_cell(text)), word, "");
   std::string out;
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);

@@ -15,6 +15,7 @@
 #include "http/query.h"
 #include "store/apartment_parameters_repository.h"
 #include "store/apartments_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -26,29 +27,27 @@ namespace {
 
 constexpr size_t kMaxChanges = 20000;
 
-struct Context {
+struct ParamsContext {
   http::Caller caller;
   http::TenantAccess access;
 };
 
-Context reader(Service& service, const Request& req) {
+ParamsContext params_reader(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   require_permission(access, "bills.generate");
   return {caller, access};
 }
 
-Context writer(Service& service, const Request& req) {
+ParamsContext params_writer(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   http::require_role(access, {"admin", "president", "accountant"});
   return {caller, access};
 }
 
-std::string today(Service& service) { return domain::bucharest_date(service.clock().now()); }
+std::string params_today(Service& service) { return domain::bucharest_date(service.clock().now()); }
 
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-json opt(const std::optional<std::int64_t>& v) { return v ? json(*v) : json(nullptr); }
 
 json area_json(const store::AreaRow& a) {
   json apartments = json::array();
@@ -100,8 +99,8 @@ void apply_area(http::Body& body, store::AreaRow& area, std::vector<std::int64_t
 }  // namespace
 
 Reply list_apartment_parameters(Service& service, const Request& req) {
-  auto ctx = reader(service, req);
-  std::string date = today(service).substr(0, 8) + "01";
+  auto ctx = params_reader(service, req);
+  std::string date = params_today(service).substr(0, 8) + "01";
   if (req.has_param("date")) {
     date = req.get_param_value("date");
     if (!domain::is_calendar_date(date)) throw http::validation_error("date", "Data nu este validă (AAAA-LL-ZZ).");
@@ -124,7 +123,7 @@ Reply list_apartment_parameters(Service& service, const Request& req) {
 }
 
 Reply save_apartment_parameters(Service& service, const Request& req) {
-  auto ctx = writer(service, req);
+  auto ctx = params_writer(service, req);
   const auto tenant_id = ctx.access.tenant.id;
   http::Body body(req);
   const auto& raw = body.raw();
@@ -186,7 +185,7 @@ Reply save_apartment_parameters(Service& service, const Request& req) {
   body.throw_if_errors();
 
   const auto now = service.clock().now();
-  const auto day = today(service);
+  const auto day = params_today(service);
   std::set<std::int64_t> shared;
   for (const auto& c : changes) {
     repo.record(tenant_id, c.apartment_id, c.key, c.value_e4, valid_from, note, ctx.caller.user.id, now);
@@ -198,7 +197,7 @@ Reply save_apartment_parameters(Service& service, const Request& req) {
 }
 
 Reply apartment_parameter_history(Service& service, const Request& req) {
-  auto ctx = reader(service, req);
+  auto ctx = params_reader(service, req);
   auto apartment = store::ApartmentsRepository(service.db()).find(ctx.access.tenant.id, path_id(req));
   if (!apartment) throw HttpError(404, "Apartamentul nu a fost găsit.");
   json data = json::array();
@@ -215,7 +214,7 @@ Reply apartment_parameter_history(Service& service, const Request& req) {
 }
 
 Reply list_apartment_groups(Service& service, const Request& req) {
-  auto ctx = reader(service, req);
+  auto ctx = params_reader(service, req);
   json data = json::array();
   for (const auto& a : store::ApartmentParametersRepository(service.db()).areas(ctx.access.tenant.id))
     data.push_back(area_json(a));
@@ -223,7 +222,7 @@ Reply list_apartment_groups(Service& service, const Request& req) {
 }
 
 Reply create_apartment_group(Service& service, const Request& req) {
-  auto ctx = writer(service, req);
+  auto ctx = params_writer(service, req);
   store::ApartmentParametersRepository repo(service.db());
   http::Body body(req);
   store::AreaRow area;
@@ -238,7 +237,7 @@ Reply create_apartment_group(Service& service, const Request& req) {
 }
 
 Reply update_apartment_group(Service& service, const Request& req) {
-  auto ctx = writer(service, req);
+  auto ctx = params_writer(service, req);
   store::ApartmentParametersRepository repo(service.db());
   auto area = repo.area(ctx.access.tenant.id, path_id(req));
   if (!area) throw HttpError(404, "Aria nu a fost găsită.");
@@ -252,7 +251,7 @@ Reply update_apartment_group(Service& service, const Request& req) {
 }
 
 Reply delete_apartment_group(Service& service, const Request& req) {
-  auto ctx = writer(service, req);
+  auto ctx = params_writer(service, req);
   store::ApartmentParametersRepository repo(service.db());
   auto area = repo.area(ctx.access.tenant.id, path_id(req));
   if (!area) throw HttpError(404, "Aria nu a fost găsită.");

@@ -17,6 +17,7 @@
 #include "store/apartment_parameters_repository.h"
 #include "store/tenants_repository.h"
 #include "store/users_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -25,12 +26,7 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 store::ApartmentRow load(Service& service, const http::TenantAccess& access, std::int64_t id) {
   auto a = store::ApartmentsRepository(service.db()).find(access.tenant.id, id);

@@ -11,6 +11,7 @@
 #include "handlers/config_handlers.h"
 #include "store/association_repository.h"
 #include "store/tenants_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -20,7 +21,6 @@ using namespace config;
 
 namespace {
 
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 json parse_settings(const std::string& text) {
   auto j = json::parse(text, nullptr, false);

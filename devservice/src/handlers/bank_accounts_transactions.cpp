@@ -14,6 +14,7 @@
 #include "http/query.h"
 #include "store/association_repository.h"
 #include "store/books_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -23,13 +24,8 @@ namespace books = domain::books;
 
 namespace {
 
-bool writes_bank(const http::TenantAccess& a) {
+bool writes_bank_movements(const http::TenantAccess& a) {
   return a.platform_admin || a.role == "admin" || a.role == "president" || a.role == "accountant";
-}
-
-template <class T>
-json opt(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
 }
 
 json movement_json(const store::BankMovementRow& m, books::Bani balance_after) {
@@ -96,7 +92,7 @@ Reply list_bank_transactions(Service& service, const Request& req) {
 Reply add_bank_transaction(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  if (!writes_bank(access)) throw HttpError(403, config::kRefused);
+  if (!writes_bank_movements(access)) throw HttpError(403, config::kRefused);
   const auto account = account_of(service, access, req);
   http::Body body(req);
   const auto& raw = body.raw();

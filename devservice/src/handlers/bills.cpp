@@ -18,6 +18,7 @@
 #include "http/body.h"
 #include "http/query.h"
 #include "store/bills_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -74,7 +75,6 @@ json period_json(std::int64_t year, std::int64_t month) {
   return {{"year", year}, {"month", month}, {"label", bills::period_label(year, month)}};
 }
 
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 // A quantity or price as a JSON number with at most `decimals` decimals.
 json rounded(double value, int decimals) {
@@ -208,7 +208,7 @@ store::BillRow readable_bill(Service& service, const Request& req, http::TenantA
   return *bill;
 }
 
-std::string lei_text(domain::Bani bani) {
+std::string bill_lei_text(domain::Bani bani) {
   char buf[48];
   const auto magnitude = bani < 0 ? -bani : bani;
   std::snprintf(buf, sizeof buf, "%s%lld,%02lld lei", bani < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
@@ -301,16 +301,16 @@ void bill_pdf(Service& service, const Request& req, Response& res) {
       {"Emisă la " + bill.issue_date + ", scadentă la " + bill.due_date, 11, false},
       {"", 10, false},
   };
-  for (const auto& l : repo.lines(bill.id)) lines.push_back({l.category_name + ": " + lei_text(l.amount_bani), 11, false});
+  for (const auto& l : repo.lines(bill.id)) lines.push_back({l.category_name + ": " + bill_lei_text(l.amount_bani), 11, false});
   lines.push_back({"", 10, false});
-  lines.push_back({"Cheltuielile lunii: " + lei_text(m.expenses), 11, false});
-  lines.push_back({"Fond de reparații: " + lei_text(m.repair), 11, false});
-  lines.push_back({"Fond de rulment: " + lei_text(m.rolling), 11, false});
-  lines.push_back({"Restanță reportată: " + lei_text(m.brought.total()), 11, false});
-  lines.push_back({"Penalizări: " + lei_text(m.penalties), 11, false});
-  lines.push_back({"Total de plată: " + lei_text(m.total_due()), 12, true});
-  lines.push_back({"Încasat: " + lei_text(bill.paid.total()), 11, false});
-  lines.push_back({"Rest de plată: " + lei_text(bill.superseded_by ? 0 : std::max<domain::Bani>(bill.rest(), 0)), 12, true});
+  lines.push_back({"Cheltuielile lunii: " + bill_lei_text(m.expenses), 11, false});
+  lines.push_back({"Fond de reparații: " + bill_lei_text(m.repair), 11, false});
+  lines.push_back({"Fond de rulment: " + bill_lei_text(m.rolling), 11, false});
+  lines.push_back({"Restanță reportată: " + bill_lei_text(m.brought.total()), 11, false});
+  lines.push_back({"Penalizări: " + bill_lei_text(m.penalties), 11, false});
+  lines.push_back({"Total de plată: " + bill_lei_text(m.total_due()), 12, true});
+  lines.push_back({"Încasat: " + bill_lei_text(bill.paid.total()), 11, false});
+  lines.push_back({"Rest de plată: " + bill_lei_text(bill.superseded_by ? 0 : std::max<domain::Bani>(bill.rest(), 0)), 12, true});
   res.status = 200;
   res.set_header("Content-Disposition", "attachment; filename=\"lista_plata_" + std::to_string(bill.year) + "_" +
                                             std::to_string(bill.month) + "_ap_" + std::to_string(bill.apartment_id) +

@@ -13,6 +13,7 @@
 #include "http/body.h"
 #include "http/query.h"
 #include "store/books_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -22,7 +23,7 @@ namespace books = domain::books;
 
 namespace {
 
-http::TenantAccess reader(Service& service, const Request& req) {
+http::TenantAccess cash_reader(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   if (!config::holds(access, "payments.record_cash") && !config::holds(access, "payments.record_bank"))
@@ -30,14 +31,9 @@ http::TenantAccess reader(Service& service, const Request& req) {
   return access;
 }
 
-bool writes_cash(const http::TenantAccess& a) {
+bool writes_cash_book(const http::TenantAccess& a) {
   return a.platform_admin || a.role == "admin" || a.role == "president" || a.role == "treasurer" ||
          a.role == "accountant";
-}
-
-template <class T>
-json opt(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
 }
 
 json entry_json(const store::CashEntryRow& e) {
@@ -119,7 +115,7 @@ void read_operation(http::Body& body, store::CashEntryRow& row, const std::strin
 }  // namespace
 
 Reply list_cash_register(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = cash_reader(service, req);
   json errors = json::object();
   const auto range = read_range(service, req, errors);
   auto paging = http::read_paging(req, errors, 100, 500);
@@ -132,7 +128,7 @@ Reply list_cash_register(Service& service, const Request& req) {
 }
 
 Reply cash_register_summary(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = cash_reader(service, req);
   json errors = json::object();
   const auto range = read_range(service, req, errors);
   http::throw_if_errors(errors);
@@ -153,7 +149,7 @@ Reply cash_register_summary(Service& service, const Request& req) {
 Reply add_cash_operation(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  if (!writes_cash(access)) throw HttpError(403, config::kRefused);
+  if (!writes_cash_book(access)) throw HttpError(403, config::kRefused);
   http::Body body(req);
   store::CashEntryRow row;
   row.tenant_id = access.tenant.id;

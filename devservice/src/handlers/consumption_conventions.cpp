@@ -25,6 +25,7 @@
 #include "store/meters_conventions_repository.h"
 #include "store/meters_grid_repository.h"
 #include "store/readings_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -37,7 +38,6 @@ namespace {
 constexpr std::int64_t kMaxApartments = 5000;
 constexpr std::int64_t kLongestAverage = 24;
 
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 // The staff who see conventions (every role that checks readings); changing them is a separate key.
 http::TenantAccess reader(Service& service, const Request& req, http::Caller& caller) {
@@ -52,7 +52,7 @@ http::TenantAccess writer(Service& service, const Request& req, http::Caller& ca
   return access;
 }
 
-std::int64_t current_month(Service& service) {
+std::int64_t convention_current_month(Service& service) {
   const auto today = meter_rules::today(service);
   return std::stoll(today.substr(0, 4)) * 12 + std::stoll(today.substr(5, 2)) - 1;
 }
@@ -333,7 +333,7 @@ store::ConventionRow found(Service& service, std::int64_t tenant_id, const Reque
 }
 
 json list_json(Service& service, std::int64_t tenant_id, std::optional<std::int64_t> apartment_id) {
-  const auto month_now = current_month(service);
+  const auto month_now = convention_current_month(service);
   const auto today = meter_rules::today(service);
   json data = json::array();
   for (const auto& r : store::ConventionsRepository(service.db()).list(tenant_id, apartment_id))
@@ -484,7 +484,7 @@ Reply update_convention(Service& service, const Request& req) {
   }
   store::ConventionsRepository(service.db()).update(c);
   journal(service, c, "updated", caller.user.id);
-  return {200, {{"data", convention_json(service.db(), listed(service, c.tenant_id, c.id), current_month(service),
+  return {200, {{"data", convention_json(service.db(), listed(service, c.tenant_id, c.id), convention_current_month(service),
                                          meter_rules::today(service))},
                 {"message", "Convenția a fost modificată."}}};
 }
@@ -504,7 +504,7 @@ Reply end_convention(Service& service, const Request& req) {
   if (note) c.reason = (c.reason ? *c.reason + " · " : std::string()) + "Încheiată: " + *note;
   store::ConventionsRepository(service.db()).update(c);
   journal(service, c, "ended", caller.user.id);
-  return {200, {{"data", convention_json(service.db(), listed(service, c.tenant_id, c.id), current_month(service),
+  return {200, {{"data", convention_json(service.db(), listed(service, c.tenant_id, c.id), convention_current_month(service),
                                          meter_rules::today(service))},
                 {"message", "Convenția a fost încheiată."}}};
 }

@@ -38,7 +38,7 @@ Reply dashboard_admin(Service& service, const Request& req) {
   auto access = http::require_tenant(service, req, caller);
   require_staff(access);
   const auto tenant = access.tenant.id;
-  const auto day = today(service);
+  const auto day = today_date(service);
   const auto month = working_month(day);
   const auto previous = month.plus(-1);
   store::DashboardRepository repo(service.db());
@@ -53,12 +53,12 @@ Reply dashboard_admin(Service& service, const Request& req) {
   const auto last_sums = sum_of(previous);
 
   json kpis = {{"apartments", static_cast<std::int64_t>(debts.units.size())},
-               {"outstanding_total", lei(debts.outstanding_bani)},
+               {"outstanding_total", lei_amount(debts.outstanding_bani)},
                {"debtor_apartments", debts.debtors},
-               {"billed_this_month", lei(now_sums.debit_bani)},
-               {"collected_this_month", lei(now_sums.credit_bani)},
-               {"collected_last_month", lei(last_sums.credit_bani)},
-               {"supplier_debt", lei(repo.supplier_debt(tenant))},
+               {"billed_this_month", lei_amount(now_sums.debit_bani)},
+               {"collected_this_month", lei_amount(now_sums.credit_bani)},
+               {"collected_last_month", lei_amount(last_sums.credit_bani)},
+               {"supplier_debt", lei_amount(repo.supplier_debt(tenant))},
                // No cash book is kept yet: null says so rather than a zero balance.
                {"cash_balance", nullptr},
                // Fund balances need the funds' movements, which are not kept yet: no fund is listed.
@@ -68,7 +68,7 @@ Reply dashboard_admin(Service& service, const Request& req) {
       last_sums.debit_bani > 0 ? json(percent(last_sums.debit_bani - debts.unpaid_in(previous), last_sums.debit_bani))
                                : json(nullptr);
   const auto bank = repo.bank_balance(tenant);
-  kpis["bank_balance"] = bank ? lei(*bank) : json(nullptr);
+  kpis["bank_balance"] = bank ? lei_amount(*bank) : json(nullptr);
 
   // Required actions, most urgent first.
   json actions = json::array();
@@ -177,8 +177,8 @@ Reply dashboard_resident(Service& service, const Request& req) {
                             {"period", {{"label", b.description}}},
                             {"due_date", nullptr},
                             // What the list asked for, and what of it the balance still owes.
-                            {"payable_amount", lei(b.amount)},
-                            {"remaining", lei(b.unpaid)},
+                            {"payable_amount", lei_amount(b.amount)},
+                            {"remaining", lei_amount(b.unpaid)},
                             {"status", status}});
   }
   json recent_payments = json::array();
@@ -189,7 +189,7 @@ Reply dashboard_resident(Service& service, const Request& req) {
                                {"paid_at", p.date},
                                {"payment_method", receipt ? "cash" : "other"},
                                {"description", p.description},
-                               {"amount", lei(p.amount)}});
+                               {"amount", lei_amount(p.amount)}});
   }
   json apartment = nullptr;
   if (chosen.size() == 1)
@@ -197,8 +197,8 @@ Reply dashboard_resident(Service& service, const Request& req) {
       if (u.id == chosen.front()) apartment = {{"id", u.id}, {"number", u.number}};
   return {200,
           {{"data",
-            {{"current_balance", lei(balance)},
-             {"current_credit", lei(credit)},
+            {{"current_balance", lei_amount(balance)},
+             {"current_credit", lei_amount(credit)},
              {"unpaid_bills_count", unpaid_lists},
              {"unread_messages_count", repo.unread_announcements(tenant, caller.user.id)},
              {"declared_persons", persons},

@@ -39,7 +39,7 @@ Reply analytics_cashflow(Service& service, const Request& req) {
   auto access = http::require_tenant(service, req, caller);
   require_staff(access);
   const auto tenant = access.tenant.id;
-  const auto day = today(service);
+  const auto day = today_date(service);
   const auto months = window(req, working_month(day));
   store::DashboardRepository repo(service.db());
   const auto debts = read_debts(repo, tenant, day);
@@ -53,9 +53,9 @@ Reply analytics_cashflow(Service& service, const Request& req) {
     const auto s = it == sums.end() ? store::MonthSumsRow{} : it->second;
     const auto e = expenses.count(m.key()) ? expenses.at(m.key()) : 0;
     auto point = month_point(m);
-    point["billed"] = lei(s.debit_bani);
-    point["collected"] = lei(s.credit_bani);
-    point["expenses"] = lei(e);
+    point["billed"] = lei_amount(s.debit_bani);
+    point["collected"] = lei_amount(s.credit_bani);
+    point["expenses"] = lei_amount(e);
     point["collection_rate"] =
         s.debit_bani > 0 ? json(percent(s.debit_bani - debts.unpaid_in(m), s.debit_bani)) : json(nullptr);
     series.push_back(point);
@@ -67,14 +67,14 @@ Reply analytics_cashflow(Service& service, const Request& req) {
   // Cash receipts are the only payment kind the sheets name; card and online payments are not kept
   // yet, so the digital share is 0 of what was collected.
   json methods = json::object();
-  if (receipts > 0) methods["cash"] = lei(receipts);
-  if (collected - receipts > 0) methods["other"] = lei(collected - receipts);
+  if (receipts > 0) methods["cash"] = lei_amount(receipts);
+  if (collected - receipts > 0) methods["other"] = lei_amount(collected - receipts);
   return {200,
           {{"data",
             {{"series", series},
              {"payment_methods", methods},
              {"digital_share", 0},
-             {"totals", {{"billed", lei(billed)}, {"collected", lei(collected)}, {"expenses", lei(spent)}}}}}}};
+             {"totals", {{"billed", lei_amount(billed)}, {"collected", lei_amount(collected)}, {"expenses", lei_amount(spent)}}}}}}};
 }
 
 Reply analytics_debtors(Service& service, const Request& req) {
@@ -82,7 +82,7 @@ Reply analytics_debtors(Service& service, const Request& req) {
   auto access = http::require_tenant(service, req, caller);
   require_staff(access);
   const auto tenant = access.tenant.id;
-  const auto day = today(service);
+  const auto day = today_date(service);
   const auto months = window(req, working_month(day));
   store::DashboardRepository repo(service.db());
   const auto debts = read_debts(repo, tenant, day);
@@ -109,7 +109,7 @@ Reply analytics_debtors(Service& service, const Request& req) {
   json aging = json::array();
   for (const char* b : {"0-30", "31-60", "61-90", "91+"})
     aging.push_back({{"bucket", b},
-                     {"amount", lei(buckets[b])},
+                     {"amount", lei_amount(buckets[b])},
                      {"share", debts.outstanding_bani > 0 ? percent(buckets[b], debts.outstanding_bani) : 0.0}});
 
   // Month-end balances: today's balance less everything booked after each month's end.
@@ -143,10 +143,10 @@ Reply analytics_debtors(Service& service, const Request& req) {
     const auto& d = debtors[i];
     json h = json::array();
     const auto& all = history[d.id];
-    for (size_t k = all.size() > 6 ? all.size() - 6 : 0; k < all.size(); ++k) h.push_back(lei(all[k]));
+    for (size_t k = all.size() > 6 ? all.size() - 6 : 0; k < all.size(); ++k) h.push_back(lei_amount(all[k]));
     top.push_back({{"apartment_id", d.id},
                    {"number", d.number},
-                   {"amount", lei(d.amount)},
+                   {"amount", lei_amount(d.amount)},
                    {"months", d.lists},
                    {"oldest_days", d.oldest_days},
                    {"history", h}});
@@ -154,12 +154,12 @@ Reply analytics_debtors(Service& service, const Request& req) {
   json trend_points = json::array();
   for (size_t k = 0; k < months.size(); ++k) {
     auto p = month_point(months[k]);
-    p["outstanding"] = lei(trend[k]);
+    p["outstanding"] = lei_amount(trend[k]);
     trend_points.push_back(p);
   }
   return {200,
           {{"data",
-            {{"total_outstanding", lei(debts.outstanding_bani)},
+            {{"total_outstanding", lei_amount(debts.outstanding_bani)},
              {"debtor_count", debts.debtors},
              {"overdue_count", nullptr},
              {"aging", aging},
@@ -175,7 +175,7 @@ Reply analytics_expenses(Service& service, const Request& req) {
   const auto asked = http::query_integer(req, "year", errors);
   if (!errors.empty() || (asked && (*asked < 2000 || *asked > 2100)))
     throw http::validation_error("year", "Alege un an între 2000 și 2100.");
-  const int year = static_cast<int>(asked.value_or(working_month(today(service)).year));
+  const int year = static_cast<int>(asked.value_or(working_month(today_date(service)).year));
   store::DashboardRepository repo(service.db());
   const auto rows = repo.expenses_by_category(access.tenant.id, year);
   std::int64_t total = 0, previous = 0;
@@ -186,15 +186,15 @@ Reply analytics_expenses(Service& service, const Request& req) {
     if (r.total_bani <= 0) continue;
     categories.push_back({{"id", r.id ? json(*r.id) : json(nullptr)},
                           {"name", r.name ? json(*r.name) : json("Fără categorie")},
-                          {"total", lei(r.total_bani)},
+                          {"total", lei_amount(r.total_bani)},
                           {"share", percent(r.total_bani, total)}});
   }
   return {200,
           {{"data",
             {{"year", year},
              {"categories", categories},
-             {"total", lei(total)},
-             {"previous_year_total", lei(previous)},
+             {"total", lei_amount(total)},
+             {"previous_year_total", lei_amount(previous)},
              {"yoy_change", previous > 0 ? json(percent(total - previous, previous)) : json(nullptr)}}}}};
 }
 
@@ -212,7 +212,7 @@ Reply analytics_apartment(Service& service, const Request& req) {
     if (std::find(mine.begin(), mine.end(), id) == mine.end())
       throw HttpError(403, "Poți vedea doar apartamentele tale.");
   }
-  const auto months = window(req, working_month(today(service)));
+  const auto months = window(req, working_month(today_date(service)));
   const auto sums = repo.month_sums(tenant, months.front().first_day());
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> own;  // month → charged, paid
   for (const auto& e : repo.sheet(tenant, id)) {
@@ -227,17 +227,17 @@ Reply analytics_apartment(Service& service, const Request& req) {
     const auto mine = own.count(m.key()) ? own.at(m.key()) : std::pair<std::int64_t, std::int64_t>{0, 0};
     const auto it = sums.find(m.key());
     const auto billed = it == sums.end() ? 0 : it->second.debit_bani;
-    p["amount"] = lei(mine.first);
-    p["paid"] = lei(mine.second);
+    p["amount"] = lei_amount(mine.first);
+    p["paid"] = lei_amount(mine.second);
     // The average charge per active apartment, to the nearest ban.
-    p["average"] = lei(count > 0 ? (billed + count / 2) / count : 0);
+    p["average"] = lei_amount(count > 0 ? (billed + count / 2) / count : 0);
     series.push_back(p);
   }
   return {200,
           {{"data",
             {{"apartment_id", id},
              {"number", unit->number},
-             {"outstanding", lei(std::max<std::int64_t>(unit->balance_bani, 0))},
+             {"outstanding", lei_amount(std::max<std::int64_t>(unit->balance_bani, 0))},
              {"series", series}}}}};
 }
 

@@ -19,7 +19,7 @@
 
 namespace dv::handlers::dashboard {
 
-inline nlohmann::json lei(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
+inline nlohmann::json lei_amount(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
 
 // The roles that see the administration menu read the association's figures; residents get 403.
 inline void require_staff(const http::TenantAccess& access) {
@@ -30,7 +30,7 @@ inline void require_staff(const http::TenantAccess& access) {
     throw http::HttpError(403, "Nu ai acces la cifrele asociației.");
 }
 
-inline std::string today(app::Service& service) { return domain::bucharest_date(service.clock().now()); }
+inline std::string today_date(app::Service& service) { return domain::bucharest_date(service.clock().now()); }
 
 using domain::working_month;
 
@@ -57,7 +57,7 @@ struct Debts {
 };
 
 // Two queries whatever the number of apartments: the balances, then every debtor's charges.
-inline Debts read_debts(store::DashboardRepository& repo, std::int64_t tenant_id, const std::string& today) {
+inline Debts read_debts(store::DashboardRepository& repo, std::int64_t tenant_id, const std::string& today_date) {
   Debts d;
   d.units = repo.active_units(tenant_id);
   std::map<std::int64_t, std::vector<domain::SheetCharge>> charges;
@@ -66,7 +66,7 @@ inline Debts read_debts(store::DashboardRepository& repo, std::int64_t tenant_id
     // Whole bani: one ban owed is already more than 0,005 lei.
     if (u.balance_bani <= 0) continue;
     const auto& list = charges[u.id];
-    d.unpaid[u.id] = domain::unpaid_charges(list, u.balance_bani, list.empty() ? today : list.front().date);
+    d.unpaid[u.id] = domain::unpaid_charges(list, u.balance_bani, list.empty() ? today_date : list.front().date);
     d.outstanding_bani += u.balance_bani;
     ++d.debtors;
   }

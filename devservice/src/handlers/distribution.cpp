@@ -32,26 +32,26 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kScopes[] = {"association", "building", "staircase", "section", "group", "apartments"};
-const char* const kMethods[] = {"per_apartment",   "per_person",      "per_quota",     "per_shares",
+const char* const kDistributionScopes[] = {"association", "building", "staircase", "section", "group", "apartments"};
+const char* const kDistributionMethods[] = {"per_apartment",   "per_person",      "per_quota",     "per_shares",
                                 "per_consumption", "per_meter_count", "per_parameter", "manual"};
 const char* const kParameters[] = {"persons",        "person_days",       "quota", "surface_total",
                                    "surface_useful", "radiator_elements", "custom"};
 
 template <size_t N>
-bool one_of(const std::string& v, const char* const (&list)[N]) {
+bool distribution_one_of(const std::string& v, const char* const (&list)[N]) {
   return std::any_of(std::begin(list), std::end(list), [&](const char* k) { return v == k; });
 }
 
-http::TenantAccess reader(Service& service, const Request& req) {
+http::TenantAccess distribution_reader(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   config::require_permission(access, "bills.generate");
   return access;
 }
 
-http::TenantAccess writer(Service& service, const Request& req) {
-  auto access = reader(service, req);
+http::TenantAccess distribution_writer(Service& service, const Request& req) {
+  auto access = distribution_reader(service, req);
   http::require_role(access, {"admin", "president", "accountant"});
   return access;
 }
@@ -126,7 +126,7 @@ LineInput read_line(Service& service, std::int64_t tenant, http::Body& body, boo
   else r.amount_bani = *amount;
 
   if (auto scope = body.text("scope_type"); scope && !scope->empty()) {
-    if (!one_of(*scope, kScopes)) body.fail("scope_type", "Aria aleasă nu este cunoscută.");
+    if (!distribution_one_of(*scope, kDistributionScopes)) body.fail("scope_type", "Aria aleasă nu este cunoscută.");
     else r.scope_type = *scope;
   }
   const bool targeted = r.scope_type == "building" || r.scope_type == "staircase" || r.scope_type == "section" ||
@@ -161,12 +161,12 @@ LineInput read_line(Service& service, std::int64_t tenant, http::Body& body, boo
     const auto canonical = domain::canonical_method(*method);
     const bool alias = *method == "per_area" || *method == "per_surface" || *method == "per_share" ||
                        *method == "equal" || *method == "fixed";
-    if (!one_of(*method, kMethods) && !alias) body.fail("method", "Metoda de repartizare nu este cunoscută.");
+    if (!distribution_one_of(*method, kDistributionMethods) && !alias) body.fail("method", "Metoda de repartizare nu este cunoscută.");
     else r.method = canonical;
   }
   if (r.method == "per_parameter") {
     auto key = body.text("parameter_key");
-    if (key && !key->empty() && !one_of(*key, kParameters)) body.fail("parameter_key", "Parametrul ales nu este cunoscut.");
+    if (key && !key->empty() && !distribution_one_of(*key, kParameters)) body.fail("parameter_key", "Parametrul ales nu este cunoscut.");
     else r.parameter_key = key && !key->empty() ? *key : std::string("quota");
   }
   if (r.method == "per_consumption" || r.method == "per_meter_count") {
@@ -258,7 +258,7 @@ void check_ceiling(Service& service, const store::ProviderInvoiceRow& inv, const
 }  // namespace
 
 Reply distribution_overview(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = distribution_reader(service, req);
   const auto tenant = access.tenant.id;
   json errors = json::object();
   auto year = http::query_integer(req, "year", errors);
@@ -306,7 +306,7 @@ Reply distribution_overview(Service& service, const Request& req) {
 }
 
 Reply create_distribution_line(Service& service, const Request& req) {
-  auto access = writer(service, req);
+  auto access = distribution_writer(service, req);
   const auto tenant = access.tenant.id;
   auto inv = invoice_for_lines(service, tenant, config::path_id(req));
   http::Body body(req);
@@ -321,7 +321,7 @@ Reply create_distribution_line(Service& service, const Request& req) {
 }
 
 Reply update_distribution_line(Service& service, const Request& req) {
-  auto access = writer(service, req);
+  auto access = distribution_writer(service, req);
   const auto tenant = access.tenant.id;
   store::DistributionLinesRepository repo(service.db());
   auto existing = repo.find(tenant, config::path_id(req));
@@ -340,7 +340,7 @@ Reply update_distribution_line(Service& service, const Request& req) {
 }
 
 Reply delete_distribution_line(Service& service, const Request& req) {
-  auto access = writer(service, req);
+  auto access = distribution_writer(service, req);
   const auto tenant = access.tenant.id;
   store::DistributionLinesRepository repo(service.db());
   auto existing = repo.find(tenant, config::path_id(req));
@@ -351,7 +351,7 @@ Reply delete_distribution_line(Service& service, const Request& req) {
 }
 
 Reply preview_distribution_line(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = distribution_reader(service, req);
   const auto tenant = access.tenant.id;
   http::Body body(req);
   auto year = body.integer_in("period_year", 2000, 2100, "Anul trebuie să fie între 2000 și 2100.");

@@ -11,6 +11,7 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "store/expense_categories_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -44,12 +45,7 @@ void require_columns_writer(const http::TenantAccess& access) {
   http::require_role(access, {"admin", "president", "secretary", "accountant"});
 }
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 json ids_json(const std::vector<std::int64_t>& ids) { return json(ids); }
 
@@ -75,7 +71,7 @@ json category_json(const store::ExpenseCategoryRow& c, const std::vector<store::
 }
 
 // Identifier lists: arrays of integers or digit strings.
-std::optional<std::vector<std::int64_t>> id_list(const json& raw, const std::string& field, http::Body& body) {
+std::optional<std::vector<std::int64_t>> category_id_list(const json& raw, const std::string& field, http::Body& body) {
   auto it = raw.find(field);
   if (it == raw.end() || it->is_null()) return std::nullopt;
   std::vector<std::int64_t> ids;
@@ -158,12 +154,12 @@ void apply(const Request& req, store::ExpenseCategoryRow& c, Service& service, c
   }
   if (has("is_fund")) c.is_fund = body.boolean("is_fund").value_or(false);
   if (has("penalizable")) c.penalizable = body.boolean("penalizable").value_or(true);
-  if (auto s = id_list(raw, "staircase_ids", body)) {
+  if (auto s = category_id_list(raw, "staircase_ids", body)) {
     if (repo.count_staircases(access.tenant.id, *s) != static_cast<std::int64_t>(s->size()))
       body.fail("staircase_ids", "O scară aleasă nu aparține asociației.");
     c.staircase_ids = *s;
   }
-  if (auto e = id_list(raw, "excluded_apartment_ids", body)) {
+  if (auto e = category_id_list(raw, "excluded_apartment_ids", body)) {
     if (repo.count_apartments(access.tenant.id, *e) != static_cast<std::int64_t>(e->size()))
       body.fail("excluded_apartment_ids", "Un apartament exclus nu aparține asociației.");
     c.excluded_apartment_ids = *e;
@@ -175,7 +171,7 @@ void apply(const Request& req, store::ExpenseCategoryRow& c, Service& service, c
   body.throw_if_errors();
 }
 
-store::ExpenseCategoryRow load(Service& service, const http::TenantAccess& access, std::int64_t id) {
+store::ExpenseCategoryRow load_category(Service& service, const http::TenantAccess& access, std::int64_t id) {
   auto c = store::ExpenseCategoriesRepository(service.db()).find(access.tenant.id, id);
   if (!c) throw HttpError(404, "Coloana nu a fost găsită.");
   return *c;
@@ -183,7 +179,7 @@ store::ExpenseCategoryRow load(Service& service, const http::TenantAccess& acces
 
 Reply one(Service& service, const http::TenantAccess& access, std::int64_t id, int status) {
   auto types = store::ExpenseCategoriesRepository(service.db()).utility_types(access.tenant.id);
-  return {status, {{"data", category_json(load(service, access, id), types)}}};
+  return {status, {{"data", category_json(load_category(service, access, id), types)}}};
 }
 
 }  // namespace
@@ -217,7 +213,7 @@ Reply update_expense_category(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   require_columns_writer(access);
-  auto c = load(service, access, path_id(req));
+  auto c = load_category(service, access, path_id(req));
   apply(req, c, service, access, false);
   store::ExpenseCategoriesRepository(service.db()).update(c);
   return one(service, access, c.id, 200);
@@ -227,7 +223,7 @@ Reply delete_expense_category(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   require_columns_writer(access);
-  auto c = load(service, access, path_id(req));
+  auto c = load_category(service, access, path_id(req));
   c.is_active = false;
   store::ExpenseCategoriesRepository(service.db()).update(c);
   return {200, {{"message", "Coloana „" + c.name + "” a fost dezactivată."}}};

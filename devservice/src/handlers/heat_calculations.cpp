@@ -9,6 +9,7 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "store/heat_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -18,12 +19,7 @@ namespace dh = domain::heat;
 
 namespace {
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 // The month before the service's today, the default period of a calculation.
 std::pair<int, int> previous_month(Service& service) {

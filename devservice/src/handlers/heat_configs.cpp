@@ -8,6 +8,7 @@
 #include "http/access.h"
 #include "http/body.h"
 #include "store/heat_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -16,12 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 store::HeatConfigRow found(store::HeatRepository& repo, std::int64_t tenant, std::int64_t id) {
   auto row = repo.config(tenant, id);

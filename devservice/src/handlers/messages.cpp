@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::int64_t kMaxPerPage = 100;
+constexpr std::int64_t kMessagesPerPage = 100;
 
 std::vector<std::int64_t> unique(std::vector<std::int64_t> ids) {
   std::sort(ids.begin(), ids.end());
@@ -124,7 +124,7 @@ std::optional<store::MessageRow> visible_message(Service& service, const Reader&
 Reply list_messages(Service& service, const Request& req) {
   auto reader = communication::read_access(service, req, true);
   json errors = json::object();
-  auto paging = http::read_paging(req, errors, 20, kMaxPerPage);
+  auto paging = http::read_paging(req, errors, 20, kMessagesPerPage);
   http::throw_if_errors(errors);
   auto page = store::MessagesRepository(service.db()).announcements(reader.viewer(), paging.offset(), paging.per_page);
   json data = json::array();

@@ -19,7 +19,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::int64_t kMaxPerPage = 100;
+constexpr std::int64_t kNoticesPerPage = 100;
 
 json notice_json(const store::NoticeRow& n, domain::UnixTime now) {
   return {{"id", n.id},
@@ -53,7 +53,7 @@ void announce(Service& service, const store::NoticeRow& notice) {
 Reply list_notices(Service& service, const Request& req) {
   auto reader = communication::read_access(service, req, false);
   json errors = json::object();
-  auto paging = http::read_paging(req, errors, 20, kMaxPerPage);
+  auto paging = http::read_paging(req, errors, 20, kNoticesPerPage);
   http::throw_if_errors(errors);
   const auto now = service.clock().now();
   // Residents read the board as it hangs today; the administration also sees what is scheduled or over.

@@ -11,6 +11,7 @@
 #include "http/query.h"
 #include "http/body.h"
 #include "store/notifications_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -19,14 +20,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxPerPage = 100;
+constexpr int kNotificationsPerPage = 100;
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 json notification_json(const store::NotificationRow& n) {
   return {{"id", std::to_string(n.id)},
@@ -100,7 +96,7 @@ Reply list_notifications(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   deliver_due_notices(service);
   json errors = json::object();
-  auto paging = http::read_paging(req, errors, 20, kMaxPerPage);
+  auto paging = http::read_paging(req, errors, 20, kNotificationsPerPage);
   http::throw_if_errors(errors);
   bool unread_only = req.has_param("unread_only") && req.get_param_value("unread_only") == "1";
   auto result = store::NotificationsRepository(service.db())

@@ -38,7 +38,7 @@ constexpr const char* kLedgerText = "Plată online card";
 
 json lei_json(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
 
-std::optional<std::int64_t> whole_number(const json& v) {
+std::optional<std::int64_t> payment_whole_number(const json& v) {
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number_unsigned() && v.get<std::uint64_t>() < (1ULL << 62)) return static_cast<std::int64_t>(v.get<std::uint64_t>());
   if (v.is_string()) {
@@ -61,7 +61,7 @@ std::optional<std::int64_t> amount_bani(const json& v) {
   return op::bani_of_lei_text(text);
 }
 
-bool card_payments_on(Service& service, std::int64_t tenant_id) {
+bool card_payments_enabled(Service& service, std::int64_t tenant_id) {
   const auto row = store::AssociationRepository(service.db()).online_payments(tenant_id);
   return row.enabled && row.merchant_id && !row.merchant_id->empty() && row.secret_key && !row.secret_key->empty();
 }
@@ -89,7 +89,7 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-std::string card_page(const std::string& title, const std::string& body) {
+std::string checkout_page(const std::string& title, const std::string& body) {
   return "<!doctype html><html lang=\"ro\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
          "content=\"width=device-width, initial-scale=1\"><title>" +
          domain::html_escape(title) +
@@ -138,7 +138,7 @@ nlohmann::json pending_payment_of_bill(store::Database& db, std::int64_t bill_id
 Reply initiate_online_payment(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  if (!card_payments_on(service, access.tenant.id))
+  if (!card_payments_enabled(service, access.tenant.id))
     throw HttpError(422, "Plata online cu cardul nu este activă pentru această asociație.");
   http::Body body(req);
   const auto& raw = body.raw();
@@ -149,7 +149,7 @@ Reply initiate_online_payment(Service& service, const Request& req) {
     body.fail("bill_ids", "Se pot plăti cel mult 200 de liste odată.");
   } else {
     for (const auto& v : raw["bill_ids"]) {
-      auto id = whole_number(v);
+      auto id = payment_whole_number(v);
       if (!id) {
         body.fail("bill_ids", "Identificatorii listelor trebuie să fie numere întregi.");
         break;
@@ -210,7 +210,7 @@ Reply show_online_payment(Service& service, const Request& req) {
 Reply online_payment_notification(Service& service, const Request& req) {
   http::Body body(req);
   const auto& raw = body.raw();
-  std::optional<std::int64_t> id = raw.contains("payment_id") ? whole_number(raw["payment_id"]) : std::nullopt;
+  std::optional<std::int64_t> id = raw.contains("payment_id") ? payment_whole_number(raw["payment_id"]) : std::nullopt;
   const std::string outcome = raw.contains("outcome") && raw["outcome"].is_string() ? raw["outcome"].get<std::string>() : "";
   const std::string given = raw.contains("signature") && raw["signature"].is_string() ? raw["signature"].get<std::string>() : "";
   if (!id) body.fail("payment_id", "Notificarea nu numește plata.");
@@ -255,12 +255,12 @@ Reply online_payment_notification(Service& service, const Request& req) {
 void online_payment_page(Service& service, const Request& req, Response& res) {
   res.set_header("Cache-Control", "private, no-store");
   res.set_header("Referrer-Policy", "no-referrer");
-  const auto id = whole_number(json(req.get_param_value("payment")));
+  const auto id = payment_whole_number(json(req.get_param_value("payment")));
   std::optional<store::CardPaymentRow> p;
   if (id) p = store::OnlinePaymentsRepository(service.db()).find(*id);
   if (!p || !same_secret(p->page_token, req.get_param_value("token"))) {
     res.status = 404;
-    res.set_content(card_page("Plata nu a fost găsită", "<p>Adresa paginii de plată nu este întreagă.</p>"),
+    res.set_content(checkout_page("Plata nu a fost găsită", "<p>Adresa paginii de plată nu este întreagă.</p>"),
                     "text/html; charset=utf-8");
     return;
   }
@@ -286,7 +286,7 @@ void online_payment_page(Service& service, const Request& req, Response& res) {
             "</p>";
   }
   res.status = 200;
-  res.set_content(card_page("Plată prin EuPlătesc", body), "text/html; charset=utf-8");
+  res.set_content(checkout_page("Plată prin EuPlătesc", body), "text/html; charset=utf-8");
 }
 
 }  // namespace dv::handlers

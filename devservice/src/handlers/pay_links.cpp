@@ -26,7 +26,7 @@ using nlohmann::json;
 namespace {
 
 // A slip stays in the letter box for weeks; its link lasts four months.
-constexpr domain::UnixTime kLinkSeconds = 120LL * 24 * 3600;
+constexpr domain::UnixTime kPayLinkSeconds = 120LL * 24 * 3600;
 // More than any association's units: a longer list is not a print run.
 constexpr std::size_t kMaxUnits = 5000;
 
@@ -96,7 +96,7 @@ Reply create_pay_links(Service& service, const Request& req) {
   json links = json::object();
   if (!card_payments_on(service, access.tenant.id)) return {200, {{"data", links}}};
   const auto period = period_of(*year, *month);
-  const auto expires = service.clock().now() + kLinkSeconds;
+  const auto expires = service.clock().now() + kPayLinkSeconds;
   store::ApartmentsRepository apartments(service.db());
   for (auto id : ids) {
     // Units of another association, or none at all, get no link.

@@ -13,6 +13,7 @@
 #include "handlers/config_handlers.h"
 #include "http/query.h"
 #include "store/association_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -23,7 +24,6 @@ using namespace config;
 namespace {
 
 json opt_time(const std::optional<std::int64_t>& t) { return t ? json(domain::format_bucharest(*t)) : json(nullptr); }
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 std::string callback_url(Service& service) { return service.origin() + "/api/v1/payments/euplatesc/callback"; }
 
@@ -76,7 +76,7 @@ Online online_manager(Service& service, const Request& req) {
   return {caller, access};
 }
 
-void require_staff(const http::TenantAccess& access) {
+void require_payment_staff(const http::TenantAccess& access) {
   if (!access.platform_admin && !domain::is_staff_role(access.role)) throw HttpError(403, kRefused);
 }
 
@@ -256,7 +256,7 @@ Reply disable_online_payments(Service& service, const Request& req) {
 Reply payment_confirmation_settings(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_staff(access);
+  require_payment_staff(access);
   store::AssociationRepository repo(service.db());
   auto settings = domain::complete_settings(stored_settings(repo, access.tenant.id));
   const auto& payments = settings["payments"];
@@ -272,7 +272,7 @@ Reply payment_confirmation_settings(Service& service, const Request& req) {
 Reply list_payment_confirmations(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_staff(access);
+  require_payment_staff(access);
   json errors = json::object();
   auto paging = http::read_paging(req, errors, 8, 100);
   http::throw_if_errors(errors);
@@ -293,7 +293,7 @@ Reply list_payment_confirmations(Service& service, const Request& req) {
 void payment_confirmation_pdf(Service& service, const Request& req, Response& res) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_staff(access);
+  require_payment_staff(access);
   auto c = store::AssociationRepository(service.db()).payment_confirmation(access.tenant.id, path_id(req));
   if (!c) throw HttpError(404, "Confirmarea de plată nu a fost găsită.");
   char amount[48];
@@ -317,7 +317,7 @@ void payment_confirmation_pdf(Service& service, const Request& req, Response& re
 Reply show_funds_settings(Service& service, const Request& req) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
-  require_staff(access);
+  require_payment_staff(access);
   store::AssociationRepository repo(service.db());
   return {200, {{"data", funds_answer(service, repo, access.tenant.id)}}};
 }

@@ -24,7 +24,7 @@ namespace {
 // The months the overview lists and adds up as "billed".
 constexpr std::size_t kRecentMonths = 12;
 
-double lei(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
+double overview_lei(std::int64_t bani) { return static_cast<double>(bani) / 100.0; }
 
 std::string method_label(const std::string& method) {
   if (method == "cash") return "Numerar";
@@ -41,46 +41,46 @@ json overview_json(const po::Overview& o) {
       movements.push_back({{"date", m.date.empty() ? json(nullptr) : json(m.date)},
                            {"type", m.type},
                            {"receipt_number", m.receipt_number ? json(*m.receipt_number) : json(nullptr)},
-                           {"amount", lei(m.amount)}});
+                           {"amount", overview_lei(m.amount)}});
     funds.push_back({{"key", f.key},
                      {"label", f.label},
-                     {"contributed", lei(f.contributed)},
-                     {"withdrawn", lei(f.withdrawn)},
-                     {"balance", lei(f.balance())},
+                     {"contributed", overview_lei(f.contributed)},
+                     {"withdrawn", overview_lei(f.withdrawn)},
+                     {"balance", overview_lei(f.balance())},
                      {"movements", movements}});
   }
   json months = json::array();
   for (const auto& m : o.months)
     months.push_back({{"period", po::period_key(m.year, m.month)},
                       {"components",
-                       {{"intretinere", lei(m.maintenance)},
-                        {"restanta", lei(m.arrears)},
-                        {"penalitati", lei(m.penalties)},
-                        {"fond_reparatii", lei(m.repair)},
-                        {"fond_rulment", lei(m.rolling)}}},
-                      {"due", lei(m.due())},
-                      {"paid", lei(m.paid)},
-                      {"remaining", lei(m.due() - m.paid)}});
+                       {{"intretinere", overview_lei(m.maintenance)},
+                        {"restanta", overview_lei(m.arrears)},
+                        {"penalitati", overview_lei(m.penalties)},
+                        {"fond_reparatii", overview_lei(m.repair)},
+                        {"fond_rulment", overview_lei(m.rolling)}}},
+                      {"due", overview_lei(m.due())},
+                      {"paid", overview_lei(m.paid)},
+                      {"remaining", overview_lei(m.due() - m.paid)}});
   json payments = json::array();
   for (const auto& v : o.payments) {
     json applied = json::array();
-    for (const auto& a : v.applied_to) applied.push_back({{"period", a.period}, {"amount", lei(a.amount)}});
+    for (const auto& a : v.applied_to) applied.push_back({{"period", a.period}, {"amount", overview_lei(a.amount)}});
     payments.push_back({{"date", v.payment.date},
-                        {"amount", lei(v.payment.amount)},
-                        {"refunded", lei(v.payment.refunded)},
+                        {"amount", overview_lei(v.payment.amount)},
+                        {"refunded", overview_lei(v.payment.refunded)},
                         {"method_label", method_label(v.payment.method)},
                         {"receipt_number", v.payment.receipt_number ? json(*v.payment.receipt_number) : json(nullptr)},
                         {"fund", v.payment.fund_key ? json(*v.payment.fund_key) : json(nullptr)},
                         {"fund_label", v.payment.fund_key ? json(v.fund_label) : json(nullptr)},
                         {"applied_to", applied},
-                        {"advance", lei(v.advance)}});
+                        {"advance", overview_lei(v.advance)}});
   }
   return {{"totals",
-           {{"paid", lei(o.totals.paid)},
-            {"outstanding", lei(o.totals.outstanding)},
-            {"advance", lei(o.totals.advance)},
-            {"billed", lei(o.totals.billed)},
-            {"in_funds", lei(o.totals.in_funds)}}},
+           {{"paid", overview_lei(o.totals.paid)},
+            {"outstanding", overview_lei(o.totals.outstanding)},
+            {"advance", overview_lei(o.totals.advance)},
+            {"billed", overview_lei(o.totals.billed)},
+            {"in_funds", overview_lei(o.totals.in_funds)}}},
           {"funds", funds},
           {"months", months},
           {"payments", payments}};

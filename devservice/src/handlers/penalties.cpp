@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::int64_t kPreviewSeconds = 15 * 60;
 
-http::TenantAccess reader(Service& service, const Request& req, http::Caller* out = nullptr) {
+http::TenantAccess penalty_reader(Service& service, const Request& req, http::Caller* out = nullptr) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   config::require_permission(access, "bills.generate");
@@ -42,8 +42,8 @@ http::TenantAccess reader(Service& service, const Request& req, http::Caller* ou
   return access;
 }
 
-http::TenantAccess writer(Service& service, const Request& req, http::Caller* out = nullptr) {
-  auto access = reader(service, req, out);
+http::TenantAccess penalty_writer(Service& service, const Request& req, http::Caller* out = nullptr) {
+  auto access = penalty_reader(service, req, out);
   http::require_role(access, {"admin", "president", "secretary", "accountant"});
   return access;
 }
@@ -177,7 +177,7 @@ std::pair<std::int64_t, std::int64_t> page_of(const Request& req, http::Body* bo
 }  // namespace
 
 Reply list_penalties(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = penalty_reader(service, req);
   json errors = json::object();
   auto paging = http::read_paging(req, errors, 50, 500);
   http::throw_if_errors(errors);
@@ -208,7 +208,7 @@ Reply list_penalties(Service& service, const Request& req) {
 }
 
 Reply preview_penalties(Service& service, const Request& req) {
-  auto access = writer(service, req);
+  auto access = penalty_writer(service, req);
   http::Body body(req);
   auto [page, per_page] = page_of(req, &body);
   auto payload = simulate(service, access.tenant.id);
@@ -220,7 +220,7 @@ Reply preview_penalties(Service& service, const Request& req) {
 }
 
 Reply preview_penalties_page(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = penalty_reader(service, req);
   const std::string token = req.matches[1];
   auto [page, per_page] = page_of(req, nullptr);
   auto p = store::PenaltiesRepository(service.db()).preview(access.tenant.id, domain::token_hash(token));
@@ -231,7 +231,7 @@ Reply preview_penalties_page(Service& service, const Request& req) {
 
 Reply calculate_penalties(Service& service, const Request& req) {
   http::Caller caller;
-  auto access = writer(service, req, &caller);
+  auto access = penalty_writer(service, req, &caller);
   http::Body body(req);
   auto token = body.text("preview_token");
   auto confirm = body.boolean("confirm_anomaly");
@@ -277,7 +277,7 @@ Reply calculate_penalties(Service& service, const Request& req) {
 
 Reply waive_penalties(Service& service, const Request& req) {
   http::Caller caller;
-  auto access = writer(service, req, &caller);
+  auto access = penalty_writer(service, req, &caller);
   http::Body body(req);
   const auto& raw = body.raw();
   std::vector<std::int64_t> ids;

@@ -12,6 +12,7 @@
 #include "store/profile_repository.h"
 #include "store/tenants_repository.h"
 #include "store/users_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -23,12 +24,7 @@ namespace {
 // The version of the privacy policy that the stand-in policy pages show.
 constexpr const char* kPrivacyPolicyVersion = "2025-01";
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 json profile_user_json(Service& service, const store::UserRow& user) {
   store::ProfileRepository profile(service.db());

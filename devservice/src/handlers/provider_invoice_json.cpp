@@ -4,17 +4,13 @@
 #include "domain/clock.h"
 #include "domain/distribution.h"
 #include "domain/validation.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
 using nlohmann::json;
 
 namespace {
-
-template <class T>
-json opt(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
-}
 
 std::int64_t day_number(const std::string& date) {
   if (date.size() < 10) return 0;

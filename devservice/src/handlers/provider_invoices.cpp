@@ -16,6 +16,7 @@
 #include "http/query.h"
 #include "store/invoice_documents_store.h"
 #include "store/provider_invoices_repository.h"
+#include "handlers/config_access.h"
 
 namespace dv::handlers {
 
@@ -24,12 +25,7 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t path_id(const Request& req) {
-  std::int64_t id = 0;
-  const std::string raw = req.matches[1];
-  std::from_chars(raw.data(), raw.data() + raw.size(), id);
-  return id;
-}
+using config::path_id;
 
 InvoiceJsonContext context(Service& service, std::int64_t tenant_id) {
   InvoiceJsonContext ctx;

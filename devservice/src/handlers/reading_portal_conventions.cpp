@@ -24,7 +24,7 @@ namespace {
 
 // Months ahead a convention may start: the current one and the eleven after it.
 constexpr std::int64_t kMonthsAhead = 11;
-constexpr std::int64_t kLongestMonths = 120;
+constexpr std::int64_t kLongestConventionMonths = 120;
 
 std::string first_day(std::int64_t index) {
   char text[32];
@@ -92,7 +92,7 @@ Reply propose_convention(Service& service, const Request& req) {
   const auto from = month_index(body.text("from_month").value_or(""));
   if (!from || *from < current || *from > current + kMonthsAhead)
     body.fail("from_month", "Alege luna de început: luna aceasta sau una din următoarele 11.");
-  const auto months = body.integer_in("months", 0, kLongestMonths, "Alege pentru câte luni (0 = fără dată de sfârșit).");
+  const auto months = body.integer_in("months", 0, kLongestConventionMonths, "Alege pentru câte luni (0 = fără dată de sfârșit).");
   auto reason = body.text("reason");
   const auto trimmed = reason ? domain::trim(*reason) : std::string();
   if (domain::utf8_length(trimmed) < 3) body.fail("reason", "Scrie motivul propunerii (cel puțin 3 caractere).");

@@ -34,6 +34,7 @@
 #include "store/readings_repository.h"
 #include "store/readings_submissions_repository.h"
 #include "store/users_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -47,7 +48,6 @@ namespace {
 constexpr size_t kMaxBulkIds = 200;
 // Submissions verified by one call of the clean run; the interface calls again while some remain.
 constexpr size_t kCleanRound = 200;
-json opt(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 
 http::TenantAccess reviewer(Service& service, const Request& req, http::Caller& caller) {
   auto access = http::require_tenant(service, req, caller);
@@ -57,7 +57,7 @@ http::TenantAccess reviewer(Service& service, const Request& req, http::Caller& 
 
 bool is_pending(const std::string& status) { return status == "submitted" || status == "in_review"; }
 
-std::string lower(std::string s) {
+std::string review_lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -85,15 +85,15 @@ struct Item {
 };
 
 // What the month's submissions are read against: the apartments with their places, utility names.
-struct Month {
+struct ReviewMonth {
   std::int64_t year = 0, month = 0;
   std::vector<store::GridApartmentRow> apartments;
   std::map<std::int64_t, const store::GridApartmentRow*> by_id;
   std::map<std::int64_t, TypeInfo> types;
 };
 
-Month load_month(Service& service, std::int64_t tenant_id, std::int64_t year, std::int64_t month) {
-  Month m;
+ReviewMonth load_month(Service& service, std::int64_t tenant_id, std::int64_t year, std::int64_t month) {
+  ReviewMonth m;
   m.year = year;
   m.month = month;
   m.apartments = store::MetersGridRepository(service.db()).month(tenant_id, year, month);
@@ -120,7 +120,7 @@ std::vector<std::string> signals(Service& service, const Item& it, std::int64_t 
   return out;
 }
 
-Item item_of(Service& service, const Month& month, const store::SubmissionRow& s) {
+Item item_of(Service& service, const ReviewMonth& month, const store::SubmissionRow& s) {
   Item it;
   it.s = s;
   auto& db = service.db();
@@ -139,7 +139,7 @@ Item item_of(Service& service, const Month& month, const store::SubmissionRow& s
   return it;
 }
 
-std::vector<Item> month_items(Service& service, const Month& month, std::int64_t tenant_id) {
+std::vector<Item> month_items(Service& service, const ReviewMonth& month, std::int64_t tenant_id) {
   std::vector<Item> out;
   for (const auto& s : store::ReadingSubmissionsRepository(service.db()).of_month(tenant_id, month.year, month.month))
     out.push_back(item_of(service, month, s));
@@ -195,7 +195,7 @@ bool matches(const Item& it, const Filters& f) {
   if (f.staircase_id && (!a || a->staircase_id != f.staircase_id)) return false;
   if (f.utility_type_id && it.meter.utility_type_id != *f.utility_type_id) return false;
   if (!f.q.empty()) {
-    const auto hay = lower((a ? a->number + " " + a->building + " " + a->staircase : std::string()) + " " +
+    const auto hay = review_lower((a ? a->number + " " + a->building + " " + a->staircase : std::string()) + " " +
                            it.utility + " " + it.meter.serial.value_or("") + " " + it.submitter);
     if (hay.find(f.q) == std::string::npos) return false;
   }
@@ -208,7 +208,7 @@ struct Missing {
   std::vector<std::string> utilities;
 };
 
-std::vector<Missing> missing_of(const Month& month, const std::vector<Item>& items) {
+std::vector<Missing> missing_of(const ReviewMonth& month, const std::vector<Item>& items) {
   std::set<std::int64_t> waiting;
   for (const auto& it : items)
     if (is_pending(it.s.status)) waiting.insert(it.s.meter_id);
@@ -241,7 +241,7 @@ struct VerifyAsk {
 // Verifies one pending submission: the index (written or corrected) goes through the reading rules
 // and becomes the month's reading of the meter; the submission records the verdict. A refusal is
 // answered with its code and changes nothing.
-std::optional<Reply> verify_one(Service& service, const http::Caller& caller, const Month& month,
+std::optional<Reply> verify_one(Service& service, const http::Caller& caller, const ReviewMonth& month,
                                 const store::SubmissionRow& s, const VerifyAsk& ask) {
   if (s.status == "verified" || s.status == "corrected")
     return coded("already_verified", "Citirea a fost deja verificată.", "id");
@@ -287,7 +287,7 @@ Filters read_filters_query(const Request& req) {
   f.building_id = http::query_integer(req, "building_id", errors);
   f.staircase_id = http::query_integer(req, "staircase_id", errors);
   f.utility_type_id = http::query_integer(req, "utility_type_id", errors);
-  if (req.has_param("q")) f.q = lower(domain::trim(req.get_param_value("q")));
+  if (req.has_param("q")) f.q = review_lower(domain::trim(req.get_param_value("q")));
   return f;
 }
 
@@ -491,7 +491,7 @@ Reply bulk_verify_readings(Service& service, const Request& req) {
   f.building_id = body.integer("building_id");
   f.staircase_id = body.integer("staircase_id");
   f.utility_type_id = body.integer("utility_type_id");
-  f.q = lower(domain::trim(body.text("q").value_or("")));
+  f.q = review_lower(domain::trim(body.text("q").value_or("")));
   if (!only_clean && (!ids || ids->empty())) body.fail("ids", "Bifează cel puțin o citire.");
   if (ids && ids->size() > kMaxBulkIds) body.fail("ids", "Cel mult 200 de citiri într-un apel.");
   body.throw_if_errors();
@@ -566,7 +566,7 @@ Reply reading_review_missing(Service& service, const Request& req) {
     const auto* a = m.apartment;
     if (filters.building_id && a->building_id != filters.building_id) continue;
     if (filters.staircase_id && a->staircase_id != filters.staircase_id) continue;
-    if (!filters.q.empty() && lower(a->number).find(filters.q) == std::string::npos) continue;
+    if (!filters.q.empty() && review_lower(a->number).find(filters.q) == std::string::npos) continue;
     shown.push_back(std::move(m));
   }
   json errors = json::object();

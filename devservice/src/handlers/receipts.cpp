@@ -20,6 +20,7 @@
 #include "http/body.h"
 #include "http/query.h"
 #include "store/receipts_repository.h"
+#include "handlers/presenters.h"
 
 namespace dv::handlers {
 
@@ -29,7 +30,7 @@ namespace rd = domain::receipts;
 
 namespace {
 
-std::string today_of(Service& service) { return domain::bucharest_date(service.clock().now()); }
+std::string receipts_today(Service& service) { return domain::bucharest_date(service.clock().now()); }
 
 // The roles whose letter for a key is W in the access matrix: they record payments, the others only
 // read them.
@@ -41,7 +42,7 @@ bool writes_bank(const http::TenantAccess& a) {
   return a.platform_admin || a.role == "admin" || a.role == "president" || a.role == "accountant";
 }
 
-http::TenantAccess reader(Service& service, const Request& req, http::Caller* out = nullptr) {
+http::TenantAccess receipts_reader(Service& service, const Request& req, http::Caller* out = nullptr) {
   auto caller = http::require_user(service, req);
   auto access = http::require_tenant(service, req, caller);
   if (!config::holds(access, "payments.record_cash") && !config::holds(access, "payments.record_bank"))
@@ -50,12 +51,7 @@ http::TenantAccess reader(Service& service, const Request& req, http::Caller* ou
   return access;
 }
 
-template <class T>
-json opt(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
-}
-
-double lei(domain::Bani b) { return static_cast<double>(b) / 100.0; }
+double receipt_lei(domain::Bani b) { return static_cast<double>(b) / 100.0; }
 
 json receipt_json(const store::ReceiptRow& r) {
   json apartment = nullptr;
@@ -64,14 +60,14 @@ json receipt_json(const store::ReceiptRow& r) {
                  {"number", *r.apartment_number},
                  {"staircase", r.staircase_name ? json{{"name", *r.staircase_name}} : json(nullptr)}};
   json items = json::array();
-  for (const auto& i : r.items) items.push_back({{"category", i.category}, {"amount", lei(i.amount_bani)}});
+  for (const auto& i : r.items) items.push_back({{"category", i.category}, {"amount", receipt_lei(i.amount_bani)}});
   return {{"id", r.id},
           {"receipt_number", r.receipt_number},
           {"receipt_date", r.receipt_date},
           {"apartment_id", opt(r.apartment_id)},
           {"apartment", apartment},
           {"payer_name", r.payer_name},
-          {"amount", lei(r.amount_bani)},
+          {"amount", receipt_lei(r.amount_bani)},
           {"payment_method", r.payment_method},
           {"status", r.status},
           {"description", r.description},
@@ -83,7 +79,7 @@ json receipt_json(const store::ReceiptRow& r) {
           {"pdf_url", "/api/v1/receipts/" + std::to_string(r.id) + "/pdf"}};
 }
 
-bool is_date(const std::string& text) {
+bool receipt_is_date(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (text[i] < '0' || text[i] > '9') return false;
@@ -114,12 +110,12 @@ std::string trimmed(const std::optional<std::string>& text) {
 }  // namespace
 
 Reply apartment_debt_breakdown(Service& service, const Request& req) {
-  auto access = reader(service, req);
-  return {200, receipts::debt_breakdown(service.db(), access.tenant.id, config::path_id(req), today_of(service))};
+  auto access = receipts_reader(service, req);
+  return {200, receipts::debt_breakdown(service.db(), access.tenant.id, config::path_id(req), receipts_today(service))};
 }
 
 Reply receipts_next_number(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = receipts_reader(service, req);
   json errors = json::object();
   auto count = http::query_integer(req, "count", errors).value_or(1);
   if (!errors.empty() || count < 1 || count > 50)
@@ -132,7 +128,7 @@ Reply receipts_next_number(Service& service, const Request& req) {
 
 Reply issue_receipts(Service& service, const Request& req) {
   http::Caller caller;
-  auto access = reader(service, req, &caller);
+  auto access = receipts_reader(service, req, &caller);
   http::Body body(req);
   receipts::IssueAsk ask;
   ask.tenant_id = access.tenant.id;
@@ -147,8 +143,8 @@ Reply issue_receipts(Service& service, const Request& req) {
     throw HttpError(403, config::kRefused);
 
   ask.receipt_date = trimmed(body.text("receipt_date"));
-  if (ask.receipt_date.empty()) ask.receipt_date = today_of(service);
-  else if (!is_date(ask.receipt_date)) body.fail("receipt_date", "Data chitanței nu este validă (AAAA-LL-ZZ).");
+  if (ask.receipt_date.empty()) ask.receipt_date = receipts_today(service);
+  else if (!receipt_is_date(ask.receipt_date)) body.fail("receipt_date", "Data chitanței nu este validă (AAAA-LL-ZZ).");
   ask.payer_name = body.required_text("payer_name", "Scrie numele plătitorului.");
   ask.description = body.required_text("description", "Scrie o explicație pentru chitanță.");
   if (auto id = body.integer("apartment_id")) {
@@ -215,13 +211,13 @@ Reply issue_receipts(Service& service, const Request& req) {
            {"summary",
             {{"cash_entries", issued.cash_entries},
              {"bank_entries", issued.bank_entries},
-             {"allocated_to_bills", lei(issued.allocated_to_bills)},
-             {"advance", lei(issued.advance)},
+             {"allocated_to_bills", receipt_lei(issued.allocated_to_bills)},
+             {"advance", receipt_lei(issued.advance)},
              {"warnings", warnings}}}}};
 }
 
 Reply list_receipts(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = receipts_reader(service, req);
   json errors = json::object();
   auto paging = http::read_paging(req, errors, 50, 500);
   store::ReceiptQuery q;
@@ -229,7 +225,7 @@ Reply list_receipts(Service& service, const Request& req) {
   for (const char* name : {"from", "to"}) {
     if (!req.has_param(name) || req.get_param_value(name).empty()) continue;
     const auto value = req.get_param_value(name);
-    if (!is_date(value)) errors[name] = json::array({"Data nu este validă (AAAA-LL-ZZ)."});
+    if (!receipt_is_date(value)) errors[name] = json::array({"Data nu este validă (AAAA-LL-ZZ)."});
     else (std::string(name) == "from" ? q.from : q.to) = value;
   }
   q.apartment_id = http::query_integer(req, "apartment_id", errors);
@@ -243,14 +239,14 @@ Reply list_receipts(Service& service, const Request& req) {
 }
 
 Reply show_receipt(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = receipts_reader(service, req);
   auto r = store::ReceiptsRepository(service.db()).find(access.tenant.id, config::path_id(req));
   if (!r) throw HttpError(404, "Chitanța nu există.");
   return {200, {{"data", receipt_json(*r)}}};
 }
 
 void receipt_pdf(Service& service, const Request& req, Response& res) {
-  auto access = reader(service, req);
+  auto access = receipts_reader(service, req);
   auto r = store::ReceiptsRepository(service.db()).find(access.tenant.id, config::path_id(req));
   if (!r) throw HttpError(404, "Chitanța nu există.");
   static const std::map<std::string, std::string> methods = {
@@ -293,7 +289,7 @@ void receipt_pdf(Service& service, const Request& req, Response& res) {
 
 Reply cancel_receipt(Service& service, const Request& req) {
   http::Caller caller;
-  auto access = reader(service, req, &caller);
+  auto access = receipts_reader(service, req, &caller);
   if (!access.platform_admin && !config::is_full_control(access.role) && access.role != "administrator")
     throw HttpError(403, config::kRefused);
   http::Body body(req);
@@ -306,14 +302,14 @@ Reply cancel_receipt(Service& service, const Request& req) {
   }
   body.throw_if_errors();
   const auto id = config::path_id(req);
-  receipts::cancel(service.db(), access.tenant.id, id, reason, caller.user.id, today_of(service),
+  receipts::cancel(service.db(), access.tenant.id, id, reason, caller.user.id, receipts_today(service),
                    service.clock().now());
   auto r = store::ReceiptsRepository(service.db()).find(access.tenant.id, id);
   return {200, {{"data", receipt_json(*r)}, {"message", "Chitanța " + r->receipt_number + " a fost anulată."}}};
 }
 
 Reply list_fund_types(Service& service, const Request& req) {
-  auto access = reader(service, req);
+  auto access = receipts_reader(service, req);
   return {200, {{"data", receipts::fund_types(service.db(), access.tenant.id)}}};
 }
 

@@ -27,8 +27,8 @@ namespace {
 constexpr std::size_t kMaxStatementBytes = 20 * 1024 * 1024;
 
 json opt_text(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-json lei(std::int64_t bani) { return domain::bani_to_lei(bani); }
-json opt_lei(const std::optional<std::int64_t>& b) { return b ? lei(*b) : json(nullptr); }
+json recon_lei(std::int64_t bani) { return domain::bani_to_lei(bani); }
+json opt_lei(const std::optional<std::int64_t>& b) { return b ? recon_lei(*b) : json(nullptr); }
 json time_text(const std::optional<std::int64_t>& t) { return t ? json(domain::format_bucharest(*t)) : json(nullptr); }
 
 json parsed_json(const std::string& text) {
@@ -60,7 +60,7 @@ json line_json(const store::LineRow& l) {
           {"line_no", l.line_no},
           {"value_date", l.value_date},
           {"booking_date", l.booking_date},
-          {"amount", lei(l.amount_bani)},
+          {"amount", recon_lei(l.amount_bani)},
           {"direction", l.direction},
           {"currency", l.currency},
           {"details", l.details},
@@ -113,7 +113,7 @@ Reply list_outgoing_unmatched(Service& service, const Request& req) {
     data.push_back({{"id", o.id},
                     {"reconciliation_id", o.statement_id},
                     {"value_date", o.value_date},
-                    {"amount", lei(o.amount_bani)},
+                    {"amount", recon_lei(o.amount_bani)},
                     {"counterparty_name", o.counterparty_name},
                     {"description", o.details},
                     {"bank_reference", o.bank_reference},
@@ -197,7 +197,7 @@ Reply statement_summary(Service& service, const Request& req) {
   for (const auto& f : repo.figures(s.id)) {
     auto& side = f.direction == "out" ? out : in;
     side["count"] = side["count"].get<std::int64_t>() + f.count;
-    side["by_state"][f.state] = {{"count", f.count}, {"amount", lei(f.amount_bani)}};
+    side["by_state"][f.state] = {{"count", f.count}, {"amount", recon_lei(f.amount_bani)}};
     (f.direction == "out" ? debit : credit) += f.amount_bani;
   }
   json balance = {{"available", false}, {"opening", nullptr}, {"closing", nullptr}, {"expected_closing", nullptr},
@@ -212,10 +212,10 @@ Reply statement_summary(Service& service, const Request& req) {
     }
     const auto expected = *s.opening_bani + file_in - file_out;
     balance = {{"available", true},
-               {"opening", lei(*s.opening_bani)},
-               {"closing", lei(*s.closing_bani)},
-               {"expected_closing", lei(expected)},
-               {"difference", lei(*s.closing_bani - expected)},
+               {"opening", recon_lei(*s.opening_bani)},
+               {"closing", recon_lei(*s.closing_bani)},
+               {"expected_closing", recon_lei(expected)},
+               {"difference", recon_lei(*s.closing_bani - expected)},
                {"ok", expected == *s.closing_bani}};
   }
   return {200,
@@ -230,8 +230,8 @@ Reply statement_summary(Service& service, const Request& req) {
              {"period_end", opt_text(s.period_end)},
              {"parsed_lines", s.parsed_lines},
              {"duplicates_skipped", s.duplicates_skipped},
-             {"credit_total", lei(credit)},
-             {"debit_total", lei(debit)},
+             {"credit_total", recon_lei(credit)},
+             {"debit_total", recon_lei(debit)},
              {"in", in},
              {"out", out},
              {"balance", balance},
@@ -287,7 +287,7 @@ Reply show_statement_line(Service& service, const Request& req) {
     for (const auto& p : repo.postings(line.id))
       allocations.push_back({{"target_type", p.target_type},
                              {"target_id", p.target_id},
-                             {"amount", lei(p.amount_bani)},
+                             {"amount", recon_lei(p.amount_bani)},
                              {"confirmation_id", p.confirmation_id ? json(*p.confirmation_id) : json(nullptr)},
                              {"payment_id", p.payment_id ? json(*p.payment_id) : json(nullptr)}});
   body["allocations"] = allocations;
@@ -304,7 +304,7 @@ Reply list_reconciliation_targets(Service& service, const Request& req) {
                     {"id", t.id},
                     {"label", t.label},
                     {"sublabel", t.sublabel},
-                    {"remaining", lei(t.remaining_bani)}});
+                    {"remaining", recon_lei(t.remaining_bani)}});
   return {200, {{"data", data}}};
 }
 

@@ -22,14 +22,14 @@ namespace rc = domain::reconciliation;
 
 namespace {
 
-json parsed_json(const std::string& text) {
+json line_parsed_json(const std::string& text) {
   auto j = json::parse(text, nullptr, false);
   return j.is_discarded() ? json::array() : j;
 }
 
 // The allocations of a candidate as stored with the line.
 std::vector<rc::Allocation> candidate_allocations(const store::LineRow& line, std::size_t index) {
-  const auto candidates = parsed_json(line.candidates);
+  const auto candidates = line_parsed_json(line.candidates);
   if (!candidates.is_array() || index >= candidates.size())
     throw http::validation_error("candidate", "Candidatul ales nu mai există; potrivește din nou linia.");
   std::vector<rc::Allocation> out;

@@ -30,7 +30,7 @@ std::int64_t match_id(const Request& req, size_t index) {
   return id;
 }
 
-std::string today(Service& service) { return domain::bucharest_date(service.clock().now()); }
+std::string resident_today(Service& service) { return domain::bucharest_date(service.clock().now()); }
 
 // The apartment of the path, as the caller may open it: residents only their own.
 store::ApartmentRow apartment_of(Service& service, const Request& req, const http::Caller& caller,
@@ -68,7 +68,7 @@ json resident_json(const store::ResidentRow& r, bool with_identity) {
 }
 
 // A trimmed text member: absent → untouched, null or blank → cleared.
-void read_text(http::Body& body, const std::string& field, std::optional<std::string>& target) {
+void resident_read_text(http::Body& body, const std::string& field, std::optional<std::string>& target) {
   if (!body.has(field)) return;
   auto v = body.text(field);
   if (v) v = domain::trim(*v);
@@ -78,21 +78,21 @@ void read_text(http::Body& body, const std::string& field, std::optional<std::st
 // Applies the members of a person body onto `r`; absent members keep their values.
 void read_person(http::Body& body, store::ResidentRow& r, bool editing) {
   if (body.has("first_name")) r.first_name = domain::trim(body.text("first_name").value_or(""));
-  read_text(body, "last_name", r.last_name);
+  resident_read_text(body, "last_name", r.last_name);
   if (body.has("quality")) {
     auto q = body.text("quality");
     r.quality = q ? domain::trim(*q) : "";
   }
   if (body.has("is_owner")) r.is_owner = body.boolean("is_owner").value_or(false);
   if (body.has("is_primary_contact")) r.is_primary_contact = body.boolean("is_primary_contact").value_or(false);
-  read_text(body, "cnp", r.cnp);
-  read_text(body, "id_series", r.id_series);
-  read_text(body, "id_number", r.id_number);
-  read_text(body, "phone", r.phone);
-  read_text(body, "phone_secondary", r.phone_secondary);
-  read_text(body, "contact_email", r.contact_email);
-  read_text(body, "move_in_date", r.move_in_date);
-  if (editing) read_text(body, "move_out_date", r.move_out_date);
+  resident_read_text(body, "cnp", r.cnp);
+  resident_read_text(body, "id_series", r.id_series);
+  resident_read_text(body, "id_number", r.id_number);
+  resident_read_text(body, "phone", r.phone);
+  resident_read_text(body, "phone_secondary", r.phone_secondary);
+  resident_read_text(body, "contact_email", r.contact_email);
+  resident_read_text(body, "move_in_date", r.move_in_date);
+  if (editing) resident_read_text(body, "move_out_date", r.move_out_date);
 }
 
 // Runs the form's checks on the record as it would be stored.
@@ -130,7 +130,7 @@ Reply list_apartment_residents(Service& service, const Request& req) {
   auto a = apartment_of(service, req, caller, access);
   const bool all = req.has_param("include_moved_out") && req.get_param_value("include_moved_out") != "0";
   json data = json::array();
-  for (const auto& r : store::ResidentsRepository(service.db()).list(access.tenant.id, a.id, all, today(service)))
+  for (const auto& r : store::ResidentsRepository(service.db()).list(access.tenant.id, a.id, all, resident_today(service)))
     data.push_back(resident_json(r, is_register_writer(access)));
   return {200, {{"data", data}}};
 }
@@ -169,7 +169,7 @@ Reply add_apartment_resident(Service& service, const Request& req) {
   store::ResidentsRepository residents(service.db());
   store::Transaction tx(service.db());
   r.id = apartments.add_resident(access.tenant.id, r);
-  if (r.is_primary_contact) residents.clear_other_primary_contacts(a.id, r.id, today(service));
+  if (r.is_primary_contact) residents.clear_other_primary_contacts(a.id, r.id, resident_today(service));
   if (create_account) {
     auto existing = users.find_by_email(*email);
     std::int64_t user_id = 0;
@@ -216,8 +216,8 @@ Reply update_apartment_resident(Service& service, const Request& req) {
   check(body, r, body.has("last_name"));
   body.throw_if_errors();
   residents.update(r);
-  if (r.is_primary_contact && !domain::has_moved_out(r.move_out_date, today(service)))
-    residents.clear_other_primary_contacts(a.id, r.id, today(service));
+  if (r.is_primary_contact && !domain::has_moved_out(r.move_out_date, resident_today(service)))
+    residents.clear_other_primary_contacts(a.id, r.id, resident_today(service));
   return {200, {{"data", resident_json(*residents.find(access.tenant.id, a.id, r.id), true)}}};
 }
 
@@ -265,7 +265,7 @@ Reply add_ownership(Service& service, const Request& req, const std::string& kin
   else if (domain::utf8_length(o.first_name) > 100) body.fail("first_name", "Prenumele nu poate depăși 100 de caractere.");
   if (o.last_name.empty()) body.fail("last_name", "Scrie numele de familie.");
   else if (domain::utf8_length(o.last_name) > 100) body.fail("last_name", "Numele nu poate depăși 100 de caractere.");
-  read_text(body, "phone", o.phone);
+  resident_read_text(body, "phone", o.phone);
   if (o.phone && domain::utf8_length(*o.phone) > 20) body.fail("phone", "Telefonul are cel mult 20 de caractere.");
   if (kind == "owner" && body.has("ownership_share") && !body.raw()["ownership_share"].is_null()) {
     const auto& v = body.raw()["ownership_share"];

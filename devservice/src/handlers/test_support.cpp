@@ -17,26 +17,26 @@ using http::HttpError;
 using nlohmann::json;
 
 namespace {
-void require_loopback(const Request& req) {
+void require_loopback_caller(const Request& req) {
   if (!http::is_loopback(req)) throw HttpError(403, "Disponibil doar pe interfața locală.");
 }
 }  // namespace
 
 Reply test_outbox(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   json list = json::array();
   for (const auto& mail : service.outbox().all()) list.push_back(domain::to_json(mail));
   return {200, {{"data", list}}};
 }
 
 Reply test_clear_outbox(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   service.outbox().clear();
   return {204, nullptr};
 }
 
 Reply test_reset(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   if (!service.db().in_memory()) throw HttpError(409, "Doar o bază de date în memorie poate fi golită.");
   service.reset();
   if (service.options().now) service.clock().set(*service.options().now);
@@ -44,12 +44,12 @@ Reply test_reset(Service& service, const Request& req) {
 }
 
 Reply test_clock(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   return {200, {{"now", service.now_text()}, {"fixed", service.clock().fixed()}}};
 }
 
 Reply test_set_clock(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   Body body(req);
   auto text = body.required_text("now", "Scrie momentul, de exemplu 2025-03-16T10:00:00+02:00.");
   body.throw_if_errors();
@@ -60,7 +60,7 @@ Reply test_set_clock(Service& service, const Request& req) {
 }
 
 Reply test_create_invitation(Service& service, const Request& req) {
-  require_loopback(req);
+  require_loopback_caller(req);
   Body body(req);
   auto email = domain::trim(body.required_text("email", "Introdu adresa de e-mail."));
   auto role = body.text("role").value_or("resident");

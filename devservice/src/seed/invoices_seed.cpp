@@ -11,17 +11,17 @@ namespace dv::seed {
 
 namespace {
 
-struct Month {
+struct InvoiceMonth {
   int year;
   int month;
 };
 
-Month shift(Month m, int by) {
+InvoiceMonth shift(InvoiceMonth m, int by) {
   int index = m.year * 12 + (m.month - 1) + by;
   return {index / 12, index % 12 + 1};
 }
 
-std::string date(Month m, int day) {
+std::string date(InvoiceMonth m, int day) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", m.year, m.month, day);
   return buf;
@@ -64,8 +64,8 @@ void seed_invoices(store::Database& db, std::int64_t tenant_id, domain::UnixTime
   for (const auto& c : store::ExpenseCategoriesRepository(db).list(tenant_id)) columns[c.name] = c.id;
 
   const auto today = domain::bucharest_date(now);
-  const Month current{std::stoi(today.substr(0, 4)), std::stoi(today.substr(5, 2))};
-  const Month working = shift(current, -1);
+  const InvoiceMonth current{std::stoi(today.substr(0, 4)), std::stoi(today.substr(5, 2))};
+  const InvoiceMonth working = shift(current, -1);
 
   struct Line {
     const char* provider;
@@ -83,8 +83,8 @@ void seed_invoices(store::Database& db, std::int64_t tenant_id, domain::UnixTime
   };
   int serial = 160170;
   for (int back = 4; back >= 0; --back) {
-    const Month consumption = shift(working, -back);
-    const Month issued = shift(consumption, 1);
+    const InvoiceMonth consumption = shift(working, -back);
+    const InvoiceMonth issued = shift(consumption, 1);
     const bool past = back > 0;
     for (const auto& l : lines) {
       store::ProviderInvoiceRow r;
@@ -137,7 +137,7 @@ void seed_invoices(store::Database& db, std::int64_t tenant_id, domain::UnixTime
   }
 
   // A roof repair spread over six months on the repair fund, from three months before the working month.
-  const Month start = shift(working, -2);
+  const InvoiceMonth start = shift(working, -2);
   store::ProviderInvoiceRow repair;
   repair.tenant_id = tenant_id;
   repair.provider_id = provider_ids["repair"];

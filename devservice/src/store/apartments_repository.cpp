@@ -7,7 +7,7 @@ namespace dv::store {
 
 namespace {
 
-const char* kSelect =
+const char* kApartmentRowSelect =
     "SELECT a.id, a.tenant_id, a.building_id, a.staircase_id, a.number, a.type, a.floor, a.rooms, a.surface_mp, "
     "a.shares, a.person_count, a.balance_bani, a.is_active, a.is_exempt, a.exempt_reason, "
     "a.hot_water_disconnected, a.heating_disconnected, a.paperless_slips, s.name, sb.id, sb.name, b.id, b.name, "
@@ -17,7 +17,7 @@ const char* kSelect =
     "LEFT JOIN buildings b ON b.id = COALESCE(a.building_id, s.building_id) ";
 
 // ?1 tenant, ?2 search pattern or NULL, ?3 resident user or NULL, ?4 building or NULL, ?5 staircase or NULL.
-const char* kWhere =
+const char* kApartmentWhere =
     "WHERE a.tenant_id = ?1 AND a.is_active = 1 "
     "AND (?2 IS NULL OR a.number LIKE ?2 ESCAPE '\\' OR EXISTS (SELECT 1 FROM residents r WHERE "
     "r.apartment_id = a.id AND (r.first_name || ' ' || COALESCE(r.last_name, '') LIKE ?2 ESCAPE '\\' "
@@ -27,7 +27,7 @@ const char* kWhere =
     "AND (?4 IS NULL OR COALESCE(a.building_id, s.building_id) = ?4) "
     "AND (?5 IS NULL OR a.staircase_id = ?5) ";
 
-ApartmentRow read(Statement& st) {
+ApartmentRow read_apartment_row(Statement& st) {
   ApartmentRow a;
   a.id = st.integer(0);
   a.tenant_id = st.integer(1);
@@ -117,27 +117,27 @@ ApartmentPage ApartmentsRepository::list(const ApartmentQuery& q) {
   ApartmentPage page;
   {
     auto st = m_db.prepare(std::string("SELECT COUNT(*) FROM apartments a LEFT JOIN staircases s ON s.id = "
-                                       "a.staircase_id ") + kWhere);
+                                       "a.staircase_id ") + kApartmentWhere);
     bind_filters(st);
     st.step();
     page.total = st.integer(0);
   }
-  auto st = m_db.prepare(std::string(kSelect) + kWhere +
+  auto st = m_db.prepare(std::string(kApartmentRowSelect) + kApartmentWhere +
                          "ORDER BY COALESCE(b.name, ''), COALESCE(s.name, ''), CAST(a.number AS INTEGER), a.number, "
                          "a.id LIMIT ?6 OFFSET ?7");
   bind_filters(st);
   st.bind(6, q.per_page).bind(7, q.offset);
-  while (st.step()) page.rows.push_back(read(st));
+  while (st.step()) page.rows.push_back(read_apartment_row(st));
   attach_residents(page.rows);
   return page;
 }
 
 std::optional<ApartmentRow> ApartmentsRepository::find(std::int64_t tenant_id, std::int64_t id,
                                                        std::optional<std::int64_t> only_user_id) {
-  auto st = m_db.prepare(std::string(kSelect) + kWhere + "AND a.id = ?6");
+  auto st = m_db.prepare(std::string(kApartmentRowSelect) + kApartmentWhere + "AND a.id = ?6");
   st.bind(1, tenant_id).bind_null(2).bind(3, only_user_id).bind_null(4).bind_null(5).bind(6, id);
   if (!st.step()) return std::nullopt;
-  std::vector<ApartmentRow> rows{read(st)};
+  std::vector<ApartmentRow> rows{read_apartment_row(st)};
   attach_residents(rows);
   return rows.front();
 }

@@ -8,7 +8,7 @@ namespace {
 
 // The bill's status follows from its money and dates: carried into a later list, paid, past its due
 // date with a rest, partly paid, or just generated.
-const char* const kColumns =
+const char* const kBillColumns =
     "b.id, b.tenant_id, b.apartment_id, b.period_year, b.period_month, b.apartment_number, b.building_name, "
     "b.staircase_name, b.apartment_type, b.issue_date, b.due_date, "
     "CASE WHEN b.superseded_by IS NOT NULL THEN 'carried_forward' "
@@ -23,7 +23,7 @@ const char* const kColumns =
     "b.paid_penalties_bani, b.paid_rolling_bani, b.paid_repair_bani, b.superseded_by, s.period_year, "
     "s.period_month, b.created_at FROM bills b LEFT JOIN bills s ON s.id = b.superseded_by ";
 
-BillRow read(const Statement& st) {
+BillRow read_bill(const Statement& st) {
   BillRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -55,7 +55,7 @@ BillRow read(const Statement& st) {
 
 std::vector<BillRow> read_all(Statement& st) {
   std::vector<BillRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_bill(st));
   return out;
 }
 
@@ -101,8 +101,8 @@ std::vector<BillRow> BillsRepository::list(const BillQuery& q, std::int64_t& tot
                       "b.period_month = ?4) AND (?5 IS NULL OR b.apartment_id = ?5) AND (?7 IS NULL OR b.apartment_id IN "
                       "(SELECT apartment_id FROM residents WHERE user_id = ?7 AND status <> 'rejected')) ";
   const std::string status_expr =
-      std::string(kColumns).substr(std::string(kColumns).find("CASE"),
-                                   std::string(kColumns).find(" AS shown_status") - std::string(kColumns).find("CASE"));
+      std::string(kBillColumns).substr(std::string(kBillColumns).find("CASE"),
+                                   std::string(kBillColumns).find(" AS shown_status") - std::string(kBillColumns).find("CASE"));
   where += "AND (?6 IS NULL OR (" + status_expr + ") = ?6) ";
   auto bind = [&](Statement& st) {
     st.bind(1, q.today).bind(2, q.tenant_id).bind(3, q.year).bind(4, q.month).bind(5, q.apartment_id);
@@ -114,7 +114,7 @@ std::vector<BillRow> BillsRepository::list(const BillQuery& q, std::int64_t& tot
     st.step();
     total = st.integer(0);
   }
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + where +
+  auto st = m_db.prepare(std::string("SELECT ") + kBillColumns + where +
                          "ORDER BY b.period_year DESC, b.period_month DESC, b.apartment_id LIMIT ?8 OFFSET ?9");
   bind(st);
   st.bind(8, q.limit).bind(9, q.offset);
@@ -122,10 +122,10 @@ std::vector<BillRow> BillsRepository::list(const BillQuery& q, std::int64_t& tot
 }
 
 std::optional<BillRow> BillsRepository::find(std::int64_t tenant_id, std::int64_t id, const std::string& today) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + "WHERE b.tenant_id = ?2 AND b.id = ?3");
+  auto st = m_db.prepare(std::string("SELECT ") + kBillColumns + "WHERE b.tenant_id = ?2 AND b.id = ?3");
   st.bind(1, today).bind(2, tenant_id).bind(3, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_bill(st);
 }
 
 std::vector<BillLineRow> BillsRepository::lines(std::int64_t bill_id) {
@@ -159,21 +159,21 @@ std::vector<BillLineRow> BillsRepository::lines(std::int64_t bill_id) {
 
 std::vector<BillRow> BillsRepository::period(std::int64_t tenant_id, std::int64_t year, std::int64_t month,
                                              const std::string& today) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns +
+  auto st = m_db.prepare(std::string("SELECT ") + kBillColumns +
                          "WHERE b.tenant_id = ?2 AND b.period_year = ?3 AND b.period_month = ?4 ORDER BY b.id");
   st.bind(1, today).bind(2, tenant_id).bind(3, year).bind(4, month);
   return read_all(st);
 }
 
 std::vector<BillRow> BillsRepository::live(std::int64_t apartment_id, const std::string& today) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns +
+  auto st = m_db.prepare(std::string("SELECT ") + kBillColumns +
                          "WHERE b.apartment_id = ?2 AND b.superseded_by IS NULL ORDER BY b.period_year, b.period_month");
   st.bind(1, today).bind(2, apartment_id);
   return read_all(st);
 }
 
 std::vector<BillRow> BillsRepository::of_apartment(std::int64_t apartment_id, const std::string& today) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns +
+  auto st = m_db.prepare(std::string("SELECT ") + kBillColumns +
                          "WHERE b.apartment_id = ?2 ORDER BY b.period_year, b.period_month");
   st.bind(1, today).bind(2, apartment_id);
   return read_all(st);

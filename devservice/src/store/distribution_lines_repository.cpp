@@ -28,13 +28,13 @@ std::string write_manual(const std::map<std::int64_t, std::int64_t>& amounts) {
   return j.dump();
 }
 
-const char* kSelect =
+const char* kDistributionLineSelect =
     "SELECT l.id, l.tenant_id, l.provider_invoice_id, l.expense_category_id, l.amount_bani, l.scope_type, l.scope_id, "
     "l.scope_apartment_ids, l.method, l.parameter_key, l.utility_type_id, l.manual_amounts, l.description, "
     "l.created_at, l.updated_at, COALESCE(c.name, '') FROM distribution_lines l "
     "LEFT JOIN expense_categories c ON c.id = l.expense_category_id ";
 
-DistributionLineRow read_row(const Statement& st) {
+DistributionLineRow read_distribution_line_row(const Statement& st) {
   DistributionLineRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -62,19 +62,19 @@ std::vector<DistributionLineRow> DistributionLinesRepository::for_invoices(std::
   std::vector<DistributionLineRow> rows;
   if (invoice_ids.empty()) return rows;
   // One read for the whole month: the invoice identifiers travel as one JSON array parameter.
-  auto st = m_db.prepare(std::string(kSelect) +
+  auto st = m_db.prepare(std::string(kDistributionLineSelect) +
                          "WHERE l.tenant_id = ? AND l.provider_invoice_id IN (SELECT value FROM json_each(?)) "
                          "ORDER BY l.provider_invoice_id, l.id");
   st.bind(1, tenant_id).bind(2, write_id_list(invoice_ids));
-  while (st.step()) rows.push_back(read_row(st));
+  while (st.step()) rows.push_back(read_distribution_line_row(st));
   return rows;
 }
 
 std::optional<DistributionLineRow> DistributionLinesRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE l.tenant_id = ? AND l.id = ?");
+  auto st = m_db.prepare(std::string(kDistributionLineSelect) + "WHERE l.tenant_id = ? AND l.id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read_row(st);
+  return read_distribution_line_row(st);
 }
 
 std::int64_t DistributionLinesRepository::create(const DistributionLineRow& r) {

@@ -8,12 +8,12 @@ namespace dv::store {
 
 namespace {
 
-const char* kColumns =
+const char* kCategoryColumns =
     "SELECT id, tenant_id, name, distribution_method, utility_type_id, tariff, is_active, display_order, "
     "staircase_ids, excluded_apartment_ids, group_name, default_scope_type, is_fund, penalizable "
     "FROM expense_categories ";
 
-ExpenseCategoryRow read(Statement& st) {
+ExpenseCategoryRow read_category(Statement& st) {
   ExpenseCategoryRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -71,18 +71,18 @@ std::optional<UtilityTypeRow> ExpenseCategoriesRepository::utility_type(std::int
 }
 
 std::vector<ExpenseCategoryRow> ExpenseCategoriesRepository::list(std::int64_t tenant_id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? ORDER BY display_order, name, id");
+  auto st = m_db.prepare(std::string(kCategoryColumns) + "WHERE tenant_id = ? ORDER BY display_order, name, id");
   st.bind(1, tenant_id);
   std::vector<ExpenseCategoryRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_category(st));
   return rows;
 }
 
 std::optional<ExpenseCategoryRow> ExpenseCategoriesRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND id = ?");
+  auto st = m_db.prepare(std::string(kCategoryColumns) + "WHERE tenant_id = ? AND id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_category(st);
 }
 
 std::int64_t ExpenseCategoriesRepository::create(const ExpenseCategoryRow& r) {

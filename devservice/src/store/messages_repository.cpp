@@ -5,7 +5,7 @@ namespace dv::store {
 namespace {
 
 // Every query binds ?1 the association and ?2 the viewer; ?3 is the viewer's standing where a query needs it.
-const char* kSelect =
+const char* kMessageSelect =
     "SELECT m.id, m.tenant_id, m.type, m.priority, m.subject, m.body, m.sender_id, u.name, m.target_type, m.target_id, "
     "m.conversation, m.parent_id, m.attachment_url, m.sent_at, "
     "(m.sender_id = ?2 OR EXISTS (SELECT 1 FROM message_reads mr WHERE mr.user_id = ?2 AND mr.message_id = m.id)), "
@@ -64,7 +64,7 @@ std::vector<std::int64_t> read_ids(const std::string& list) {
   return ids;
 }
 
-MessageRow read(Statement& st) {
+MessageRow read_message(Statement& st) {
   MessageRow m;
   m.id = st.integer(0);
   m.tenant_id = st.integer(1);
@@ -113,46 +113,46 @@ MessagePage MessagesRepository::announcements(const MessageViewer& viewer, std::
   bind_announcements(count, viewer);
   count.step();
   page.total = count.integer(0);
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE " + kVisibleAnnouncement +
+  auto st = m_db.prepare(std::string(kMessageSelect) + "WHERE " + kVisibleAnnouncement +
                          "ORDER BY m.sent_at DESC, m.id DESC LIMIT ?4 OFFSET ?5");
   bind_announcements(st, viewer);
   st.bind(4, per_page).bind(5, offset);
-  while (st.step()) page.rows.push_back(read(st));
+  while (st.step()) page.rows.push_back(read_message(st));
   return page;
 }
 
 std::optional<MessageRow> MessagesRepository::announcement(const MessageViewer& viewer, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE " + kVisibleAnnouncement + "AND m.id = ?4");
+  auto st = m_db.prepare(std::string(kMessageSelect) + "WHERE " + kVisibleAnnouncement + "AND m.id = ?4");
   bind_announcements(st, viewer);
   st.bind(4, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_message(st);
 }
 
 std::optional<MessageRow> MessagesRepository::find(const MessageViewer& viewer, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE m.tenant_id = ?1 AND m.id = ?3");
+  auto st = m_db.prepare(std::string(kMessageSelect) + "WHERE m.tenant_id = ?1 AND m.id = ?3");
   bind_reader(st, viewer);
   st.bind(3, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_message(st);
 }
 
 std::vector<MessageRow> MessagesRepository::direct_messages(const MessageViewer& viewer) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE " + kMyDirect + "ORDER BY m.sent_at, m.id");
+  auto st = m_db.prepare(std::string(kMessageSelect) + "WHERE " + kMyDirect + "ORDER BY m.sent_at, m.id");
   bind_direct(st, viewer);
   std::vector<MessageRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_message(st));
   return rows;
 }
 
 std::vector<MessageRow> MessagesRepository::conversation(const MessageViewer& viewer, const std::string& key) {
-  auto st = m_db.prepare(std::string(kSelect) +
+  auto st = m_db.prepare(std::string(kMessageSelect) +
                          "WHERE m.tenant_id = ?1 AND m.type = 'direct' AND m.conversation = ?3 "
                          "ORDER BY m.sent_at, m.id");
   bind_reader(st, viewer);
   st.bind(3, key);
   std::vector<MessageRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_message(st));
   return rows;
 }
 

@@ -4,12 +4,12 @@ namespace dv::store {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kMeterColumns =
     "SELECT id, tenant_id, apartment_id, utility_type_id, slot, serial, location, initial_index_e3, installed_at, "
     "is_active, created_at, status, calibration_date, next_calibration_date, notes, deactivation_reason, "
     "deactivated_at, final_index_e3, replaced_by_meter_id FROM meters ";
 
-MeterRow read(const Statement& st) {
+MeterRow read_meter(const Statement& st) {
   MeterRow m;
   m.id = st.integer(0);
   m.tenant_id = st.integer(1);
@@ -34,7 +34,7 @@ MeterRow read(const Statement& st) {
 }
 
 // ?1 tenant, ?2 apartment or NULL, ?3 status: 0 active, 1 retired, 2 all.
-constexpr const char* kWhere =
+constexpr const char* kMeterWhere =
     "WHERE tenant_id = ?1 AND (?2 IS NULL OR apartment_id = ?2) "
     "AND (?3 = 2 OR (?3 = 0 AND is_active = 1) OR (?3 = 1 AND is_active = 0)) ";
 
@@ -56,25 +56,25 @@ std::int64_t MetersRepository::create(const MeterRow& row) {
 }
 
 std::optional<MeterRow> MetersRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ?1 AND id = ?2");
+  auto st = m_db.prepare(std::string(kMeterColumns) + "WHERE tenant_id = ?1 AND id = ?2");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_meter(st);
 }
 
 MeterPage MetersRepository::list(const MeterQuery& q) {
   MeterPage page;
   {
-    auto st = m_db.prepare(std::string("SELECT COUNT(*) FROM meters ") + kWhere);
+    auto st = m_db.prepare(std::string("SELECT COUNT(*) FROM meters ") + kMeterWhere);
     st.bind(1, q.tenant_id).bind(2, q.apartment_id).bind(3, status_code(q.status));
     st.step();
     page.total = st.integer(0);
   }
-  auto st = m_db.prepare(std::string(kColumns) + kWhere +
+  auto st = m_db.prepare(std::string(kMeterColumns) + kMeterWhere +
                          "ORDER BY apartment_id, is_active DESC, utility_type_id, slot, id LIMIT ?4 OFFSET ?5");
   st.bind(1, q.tenant_id).bind(2, q.apartment_id).bind(3, status_code(q.status));
   st.bind(4, q.limit > 0 ? q.limit : std::int64_t{-1}).bind(5, q.offset);
-  while (st.step()) page.rows.push_back(read(st));
+  while (st.step()) page.rows.push_back(read_meter(st));
   return page;
 }
 

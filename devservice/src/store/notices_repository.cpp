@@ -4,11 +4,11 @@ namespace dv::store {
 
 namespace {
 
-const char* kSelect =
+const char* kNoticeSelect =
     "SELECT n.id, n.tenant_id, n.title, n.content, n.published_at, n.expires_at, n.is_pinned, n.author_id, u.name, "
     "n.created_at FROM notices n LEFT JOIN users u ON u.id = n.author_id ";
 
-NoticeRow read(Statement& st) {
+NoticeRow read_notice(Statement& st) {
   NoticeRow n;
   n.id = st.integer(0);
   n.tenant_id = st.integer(1);
@@ -24,7 +24,7 @@ NoticeRow read(Statement& st) {
 }
 
 // ?1 tenant, ?2 the moment a resident looks (NULL: every notice).
-const char* kWhere =
+const char* kNoticeWhere =
     "WHERE n.tenant_id = ?1 AND (?2 IS NULL OR (n.published_at <= ?2 AND (n.expires_at IS NULL OR n.expires_at > ?2))) ";
 
 }  // namespace
@@ -42,21 +42,21 @@ std::int64_t NoticesRepository::create(const NoticeRow& n, bool notify_pending) 
 NoticePage NoticesRepository::list(std::int64_t tenant_id, std::optional<std::int64_t> visible_at,
                                    std::int64_t offset, std::int64_t per_page) {
   NoticePage page;
-  auto count = m_db.prepare(std::string("SELECT COUNT(*) FROM notices n ") + kWhere);
+  auto count = m_db.prepare(std::string("SELECT COUNT(*) FROM notices n ") + kNoticeWhere);
   count.bind(1, tenant_id).bind(2, visible_at);
   count.step();
   page.total = count.integer(0);
-  auto st = m_db.prepare(std::string(kSelect) + kWhere + "ORDER BY n.published_at DESC, n.id DESC LIMIT ?3 OFFSET ?4");
+  auto st = m_db.prepare(std::string(kNoticeSelect) + kNoticeWhere + "ORDER BY n.published_at DESC, n.id DESC LIMIT ?3 OFFSET ?4");
   st.bind(1, tenant_id).bind(2, visible_at).bind(3, per_page).bind(4, offset);
-  while (st.step()) page.rows.push_back(read(st));
+  while (st.step()) page.rows.push_back(read_notice(st));
   return page;
 }
 
 std::optional<NoticeRow> NoticesRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE n.tenant_id = ? AND n.id = ?");
+  auto st = m_db.prepare(std::string(kNoticeSelect) + "WHERE n.tenant_id = ? AND n.id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_notice(st);
 }
 
 bool NoticesRepository::remove(std::int64_t tenant_id, std::int64_t id) {
@@ -74,9 +74,9 @@ bool NoticesRepository::any_due(std::int64_t now) {
 
 std::vector<NoticeRow> NoticesRepository::take_due(std::int64_t now) {
   std::vector<NoticeRow> due;
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE n.notify_pending = 1 AND n.published_at <= ? ORDER BY n.id");
+  auto st = m_db.prepare(std::string(kNoticeSelect) + "WHERE n.notify_pending = 1 AND n.published_at <= ? ORDER BY n.id");
   st.bind(1, now);
-  while (st.step()) due.push_back(read(st));
+  while (st.step()) due.push_back(read_notice(st));
   auto clear = m_db.prepare("UPDATE notices SET notify_pending = 0 WHERE notify_pending = 1 AND published_at <= ?");
   clear.bind(1, now);
   clear.run();

@@ -4,12 +4,12 @@ namespace dv::store {
 
 namespace {
 
-const char* const kSelect =
+const char* const kPenaltySelect =
     "SELECT p.id, p.tenant_id, p.apartment_id, p.period_year, p.period_month, p.overdue_bani, p.days_overdue, "
     "p.rate_e4, p.amount_bani, p.status, p.waive_reason, p.calculated_at, p.calculated_on, p.billed_in, a.number "
     "FROM penalties p JOIN apartments a ON a.id = p.apartment_id ";
 
-PenaltyRow read(const Statement& st) {
+PenaltyRow read_penalty(const Statement& st) {
   PenaltyRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -29,7 +29,7 @@ PenaltyRow read(const Statement& st) {
   return r;
 }
 
-const char* const kWhere =
+const char* const kPenaltyWhere =
     "WHERE p.tenant_id = ?1 AND (?2 IS NULL OR p.status = ?2) AND (?3 IS NULL OR a.number = ?3) ";
 
 }  // namespace
@@ -37,17 +37,17 @@ const char* const kWhere =
 std::vector<PenaltyRow> PenaltiesRepository::list(const PenaltyQuery& q, std::int64_t& total) {
   {
     auto st = m_db.prepare(std::string("SELECT COUNT(*) FROM penalties p JOIN apartments a ON a.id = p.apartment_id ") +
-                           kWhere);
+                           kPenaltyWhere);
     st.bind(1, q.tenant_id).bind(2, q.status).bind(3, q.search);
     st.step();
     total = st.integer(0);
   }
-  auto st = m_db.prepare(std::string(kSelect) + kWhere +
+  auto st = m_db.prepare(std::string(kPenaltySelect) + kPenaltyWhere +
                          "ORDER BY p.period_year DESC, p.period_month DESC, CAST(a.number AS INTEGER), a.number, p.id "
                          "LIMIT ?4 OFFSET ?5");
   st.bind(1, q.tenant_id).bind(2, q.status).bind(3, q.search).bind(4, q.limit).bind(5, q.offset);
   std::vector<PenaltyRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_penalty(st));
   return out;
 }
 
@@ -57,7 +57,7 @@ PenaltySummary PenaltiesRepository::summary(const PenaltyQuery& q) {
                   "SUM(p.status IN ('active', 'paid')), COALESCE(SUM(CASE WHEN p.status IN ('active', 'paid') THEN "
                   "p.amount_bani END), 0), SUM(p.status = 'waived'), COALESCE(SUM(CASE WHEN p.status = 'waived' THEN "
                   "p.amount_bani END), 0) FROM penalties p JOIN apartments a ON a.id = p.apartment_id ") +
-      kWhere);
+      kPenaltyWhere);
   st.bind(1, q.tenant_id).bind(2, q.status).bind(3, q.search);
   st.step();
   PenaltySummary s;
@@ -72,19 +72,19 @@ PenaltySummary PenaltiesRepository::summary(const PenaltyQuery& q) {
 }
 
 std::vector<PenaltyRow> PenaltiesRepository::of_tenant(std::int64_t tenant_id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE p.tenant_id = ? ORDER BY p.apartment_id, p.period_year, "
+  auto st = m_db.prepare(std::string(kPenaltySelect) + "WHERE p.tenant_id = ? ORDER BY p.apartment_id, p.period_year, "
                                                 "p.period_month");
   st.bind(1, tenant_id);
   std::vector<PenaltyRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_penalty(st));
   return out;
 }
 
 std::optional<PenaltyRow> PenaltiesRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE p.tenant_id = ? AND p.id = ?");
+  auto st = m_db.prepare(std::string(kPenaltySelect) + "WHERE p.tenant_id = ? AND p.id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_penalty(st);
 }
 
 void PenaltiesRepository::upsert(const PenaltyRow& r) {
@@ -107,11 +107,11 @@ void PenaltiesRepository::waive(std::int64_t id, const std::string& reason) {
 }
 
 std::vector<PenaltyRow> PenaltiesRepository::unbilled(std::int64_t apartment_id) {
-  auto st = m_db.prepare(std::string(kSelect) +
+  auto st = m_db.prepare(std::string(kPenaltySelect) +
                          "WHERE p.apartment_id = ? AND p.status = 'active' AND p.billed_in IS NULL ORDER BY p.id");
   st.bind(1, apartment_id);
   std::vector<PenaltyRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_penalty(st));
   return out;
 }
 

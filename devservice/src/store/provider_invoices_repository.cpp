@@ -7,7 +7,7 @@ namespace dv::store {
 namespace {
 
 // The latest unconfirmed payment is read with the invoice, so a page of the register is one query.
-const char* kSelect =
+const char* kProviderInvoiceSelect =
     "SELECT i.id, i.tenant_id, i.provider_id, i.expense_category_id, i.invoice_number, i.year, i.month, "
     "i.issue_date, i.due_date, i.amount_total_bani, i.amount_paid_bani, i.status, i.paid_at, i.currency, i.notes, "
     "i.staircase_ids, i.excluded_apartment_ids, i.eligible_units, i.distribution_months, "
@@ -21,7 +21,7 @@ const char* kSelect =
     "LEFT JOIN provider_payments pp ON pp.id = (SELECT id FROM provider_payments WHERE provider_invoice_id = i.id "
     "AND status = 'sent' ORDER BY sent_at DESC, id DESC LIMIT 1) ";
 
-ProviderInvoiceRow read(Statement& st) {
+ProviderInvoiceRow read_provider_invoice(Statement& st) {
   ProviderInvoiceRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -120,19 +120,19 @@ InvoicePage ProviderInvoicesRepository::list(const InvoiceQuery& q) {
     st.step();
     page.total = st.integer(0);
   }
-  auto st = m_db.prepare(std::string(kSelect) + where +
+  auto st = m_db.prepare(std::string(kProviderInvoiceSelect) + where +
                          "ORDER BY i.year DESC, i.month DESC, i.issue_date DESC, i.id DESC LIMIT ?6 OFFSET ?7");
   bind_filters(st);
   st.bind(6, q.per_page).bind(7, q.offset);
-  while (st.step()) page.rows.push_back(read(st));
+  while (st.step()) page.rows.push_back(read_provider_invoice(st));
   return page;
 }
 
 std::optional<ProviderInvoiceRow> ProviderInvoicesRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kSelect) + "WHERE i.tenant_id = ? AND i.id = ?");
+  auto st = m_db.prepare(std::string(kProviderInvoiceSelect) + "WHERE i.tenant_id = ? AND i.id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_provider_invoice(st);
 }
 
 namespace {
@@ -198,7 +198,7 @@ std::vector<ProviderInvoiceRow> ProviderInvoicesRepository::similar(std::int64_t
                                                                     std::optional<std::int64_t> amount_bani,
                                                                     const std::optional<std::string>& issue_date,
                                                                     std::optional<std::int64_t> exclude_id) {
-  auto st = m_db.prepare(std::string(kSelect) +
+  auto st = m_db.prepare(std::string(kProviderInvoiceSelect) +
                          "WHERE i.tenant_id = ?1 AND i.provider_id = ?2 AND (?6 IS NULL OR i.id <> ?6) AND "
                          "(UPPER(TRIM(i.invoice_number)) = UPPER(TRIM(?3)) OR "
                          "(?4 IS NOT NULL AND ?5 IS NOT NULL AND i.amount_total_bani = ?4 AND i.issue_date = ?5)) "
@@ -206,7 +206,7 @@ std::vector<ProviderInvoiceRow> ProviderInvoicesRepository::similar(std::int64_t
   st.bind(1, tenant_id).bind(2, provider_id).bind(3, number).bind(4, amount_bani).bind(5, issue_date);
   st.bind(6, exclude_id);
   std::vector<ProviderInvoiceRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_provider_invoice(st));
   return rows;
 }
 

@@ -4,11 +4,11 @@ namespace dv::store {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kReadingColumns =
     "SELECT id, tenant_id, meter_id, period_year, period_month, index_e3, consumption_e3, source, reading_date, "
     "is_anomaly, created_by, created_at, is_reset, reset_reason, reset_initial_e3 FROM meter_readings ";
 
-ReadingRow read(const Statement& st) {
+ReadingRow read_reading(const Statement& st) {
   ReadingRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -30,7 +30,7 @@ ReadingRow read(const Statement& st) {
 
 std::optional<ReadingRow> one(Statement& st) {
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_reading(st);
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ std::int64_t ReadingsRepository::save(const ReadingRow& row) {
 }
 
 std::optional<ReadingRow> ReadingsRepository::at(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE meter_id = ?1 AND period_year = ?2 AND period_month = ?3");
+  auto st = m_db.prepare(std::string(kReadingColumns) + "WHERE meter_id = ?1 AND period_year = ?2 AND period_month = ?3");
   st.bind(1, meter_id).bind(2, year).bind(3, month);
   return one(st);
 }
 
 std::optional<ReadingRow> ReadingsRepository::before(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
-  auto st = m_db.prepare(std::string(kColumns) +
+  auto st = m_db.prepare(std::string(kReadingColumns) +
                          "WHERE meter_id = ?1 AND period_year * 12 + period_month < ?2 * 12 + ?3 "
                          "AND index_e3 IS NOT NULL ORDER BY period_year DESC, period_month DESC LIMIT 1");
   st.bind(1, meter_id).bind(2, year).bind(3, month);
@@ -71,7 +71,7 @@ std::optional<ReadingRow> ReadingsRepository::before(std::int64_t meter_id, std:
 }
 
 std::optional<ReadingRow> ReadingsRepository::after(std::int64_t meter_id, std::int64_t year, std::int64_t month) {
-  auto st = m_db.prepare(std::string(kColumns) +
+  auto st = m_db.prepare(std::string(kReadingColumns) +
                          "WHERE meter_id = ?1 AND period_year * 12 + period_month > ?2 * 12 + ?3 "
                          "AND index_e3 IS NOT NULL ORDER BY period_year, period_month LIMIT 1");
   st.bind(1, meter_id).bind(2, year).bind(3, month);
@@ -84,11 +84,11 @@ std::map<std::int64_t, ReadingRow> ReadingsRepository::latest(const std::vector<
   std::string placeholders;
   for (size_t i = 0; i < meter_ids.size(); ++i) placeholders += i ? ",?" : "?";
   // The newest month of each meter: rows ordered newest first, the first one per meter kept.
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE meter_id IN (" + placeholders +
+  auto st = m_db.prepare(std::string(kReadingColumns) + "WHERE meter_id IN (" + placeholders +
                          ") ORDER BY meter_id, period_year DESC, period_month DESC");
   for (size_t i = 0; i < meter_ids.size(); ++i) st.bind(static_cast<int>(i + 1), meter_ids[i]);
   while (st.step()) {
-    auto r = read(st);
+    auto r = read_reading(st);
     out.emplace(r.meter_id, std::move(r));
   }
   return out;
@@ -97,12 +97,12 @@ std::map<std::int64_t, ReadingRow> ReadingsRepository::latest(const std::vector<
 std::vector<ReadingRow> ReadingsRepository::of_meter(std::int64_t meter_id, std::optional<std::int64_t> year,
                                                      std::optional<std::int64_t> month, std::int64_t limit,
                                                      std::int64_t offset) {
-  auto st = m_db.prepare(std::string(kColumns) +
+  auto st = m_db.prepare(std::string(kReadingColumns) +
                          "WHERE meter_id = ?1 AND (?2 IS NULL OR period_year = ?2) AND (?3 IS NULL OR period_month = ?3) "
                          "ORDER BY period_year DESC, period_month DESC LIMIT ?4 OFFSET ?5");
   st.bind(1, meter_id).bind(2, year).bind(3, month).bind(4, limit).bind(5, offset);
   std::vector<ReadingRow> rows;
-  while (st.step()) rows.push_back(read(st));
+  while (st.step()) rows.push_back(read_reading(st));
   return rows;
 }
 
@@ -166,7 +166,7 @@ std::map<std::int64_t, std::int64_t> ReadingsRepository::consumption(std::int64_
 }
 
 std::optional<ReadingRow> ReadingsRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ?1 AND id = ?2");
+  auto st = m_db.prepare(std::string(kReadingColumns) + "WHERE tenant_id = ?1 AND id = ?2");
   st.bind(1, tenant_id).bind(2, id);
   return one(st);
 }

@@ -4,12 +4,12 @@ namespace dv::store {
 
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kSubmissionColumns =
     "SELECT id, tenant_id, apartment_id, meter_id, period_year, period_month, index_e3, consumption_e3, status, "
     "reset_requested, reset_reason, user_id, client_request_id, created_at, photo_id, final_index_e3, "
     "decision_reason, decided_by, decided_at, auto_accepted FROM reading_submissions ";
 
-SubmissionRow read(const Statement& st) {
+SubmissionRow read_submission(const Statement& st) {
   SubmissionRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -38,17 +38,17 @@ SubmissionRow read(const Statement& st) {
 
 std::optional<SubmissionRow> ReadingSubmissionsRepository::by_request(std::int64_t tenant_id, std::int64_t user_id,
                                                                       const std::string& request_id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND user_id = ? AND client_request_id = ?");
+  auto st = m_db.prepare(std::string(kSubmissionColumns) + "WHERE tenant_id = ? AND user_id = ? AND client_request_id = ?");
   st.bind(1, tenant_id).bind(2, user_id).bind(3, request_id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_submission(st);
 }
 
 std::optional<SubmissionRow> ReadingSubmissionsRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND id = ?");
+  auto st = m_db.prepare(std::string(kSubmissionColumns) + "WHERE tenant_id = ? AND id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  return read(st);
+  return read_submission(st);
 }
 
 std::int64_t ReadingSubmissionsRepository::submit(const SubmissionRow& row) {
@@ -87,21 +87,21 @@ bool ReadingSubmissionsRepository::decide(std::int64_t tenant_id, std::int64_t i
 
 std::vector<SubmissionRow> ReadingSubmissionsRepository::of_month(std::int64_t tenant_id, std::int64_t year,
                                                                  std::int64_t month) {
-  auto st = m_db.prepare(std::string(kColumns) +
+  auto st = m_db.prepare(std::string(kSubmissionColumns) +
                          "WHERE tenant_id = ? AND period_year = ? AND period_month = ? "
                          "AND status NOT IN ('superseded', 'withdrawn') ORDER BY id");
   st.bind(1, tenant_id).bind(2, year).bind(3, month);
   std::vector<SubmissionRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_submission(st));
   return out;
 }
 
 std::vector<SubmissionRow> ReadingSubmissionsRepository::of_apartment(std::int64_t tenant_id, std::int64_t apartment_id,
                                                                      std::int64_t limit) {
-  auto st = m_db.prepare(std::string(kColumns) + "WHERE tenant_id = ? AND apartment_id = ? ORDER BY id DESC LIMIT ?");
+  auto st = m_db.prepare(std::string(kSubmissionColumns) + "WHERE tenant_id = ? AND apartment_id = ? ORDER BY id DESC LIMIT ?");
   st.bind(1, tenant_id).bind(2, apartment_id).bind(3, limit);
   std::vector<SubmissionRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_submission(st));
   return out;
 }
 

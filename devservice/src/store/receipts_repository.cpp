@@ -6,13 +6,13 @@ namespace dv::store {
 
 namespace {
 
-const char* const kColumns =
+const char* const kReceiptColumns =
     "r.id, r.tenant_id, r.apartment_id, a.number, s.name, r.receipt_number, r.receipt_date, r.payer_name, "
     "r.amount_bani, r.payment_method, r.description, r.type, r.status, r.amount_in_words, r.payment_id, "
     "r.cancelled_at, r.cancelled_reason, r.created_by, r.created_at "
     "FROM receipts r LEFT JOIN apartments a ON a.id = r.apartment_id LEFT JOIN staircases s ON s.id = a.staircase_id";
 
-ReceiptRow read_row(const Statement& st) {
+ReceiptRow read_receipt_row(const Statement& st) {
   ReceiptRow r;
   r.id = st.integer(0);
   r.tenant_id = st.integer(1);
@@ -63,10 +63,10 @@ std::int64_t ReceiptsRepository::create(const ReceiptRow& row) {
 }
 
 std::optional<ReceiptRow> ReceiptsRepository::find(std::int64_t tenant_id, std::int64_t id) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + " WHERE r.tenant_id = ? AND r.id = ?");
+  auto st = m_db.prepare(std::string("SELECT ") + kReceiptColumns + " WHERE r.tenant_id = ? AND r.id = ?");
   st.bind(1, tenant_id).bind(2, id);
   if (!st.step()) return std::nullopt;
-  auto row = read_row(st);
+  auto row = read_receipt_row(st);
   auto items = m_db.prepare("SELECT category, amount_bani FROM receipt_items WHERE receipt_id = ? ORDER BY sort_order, id");
   items.bind(1, id);
   while (items.step()) row.items.push_back({items.text(0), items.integer(1)});
@@ -83,12 +83,12 @@ std::vector<ReceiptRow> ReceiptsRepository::list(const ReceiptQuery& q, std::int
   bind(count);
   count.step();
   total = count.integer(0);
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + where +
+  auto st = m_db.prepare(std::string("SELECT ") + kReceiptColumns + where +
                          " ORDER BY r.receipt_date DESC, r.id DESC LIMIT ?5 OFFSET ?6");
   bind(st);
   st.bind(5, q.limit).bind(6, q.offset);
   std::vector<ReceiptRow> out;
-  while (st.step()) out.push_back(read_row(st));
+  while (st.step()) out.push_back(read_receipt_row(st));
   // The items of the page in one read rather than one per receipt.
   if (!out.empty()) {
     // The page's ids go in as one bound JSON array.

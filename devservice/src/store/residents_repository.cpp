@@ -31,13 +31,13 @@ ResidentRow read_resident(const Statement& st) {
 
 namespace {
 
-const std::string kSelect = std::string("SELECT ") + kResidentColumns + " FROM residents ";
+const std::string kResidentSelect = std::string("SELECT ") + kResidentColumns + " FROM residents ";
 
 }  // namespace
 
 std::vector<ResidentRow> ResidentsRepository::list(std::int64_t tenant_id, std::int64_t apartment_id,
                                                    bool include_moved_out, const std::string& today) {
-  auto st = m_db.prepare(kSelect +
+  auto st = m_db.prepare(kResidentSelect +
                          "WHERE tenant_id = ?1 AND apartment_id = ?2 AND (?3 OR move_out_date IS NULL OR "
                          "substr(move_out_date, 1, 10) > ?4) ORDER BY id");
   st.bind(1, tenant_id).bind(2, apartment_id).bind(3, include_moved_out).bind(4, today);
@@ -48,7 +48,7 @@ std::vector<ResidentRow> ResidentsRepository::list(std::int64_t tenant_id, std::
 
 std::optional<ResidentRow> ResidentsRepository::find(std::int64_t tenant_id, std::int64_t apartment_id,
                                                      std::int64_t id) {
-  auto st = m_db.prepare(kSelect + "WHERE tenant_id = ?1 AND apartment_id = ?2 AND id = ?3");
+  auto st = m_db.prepare(kResidentSelect + "WHERE tenant_id = ?1 AND apartment_id = ?2 AND id = ?3");
   st.bind(1, tenant_id).bind(2, apartment_id).bind(3, id);
   if (!st.step()) return std::nullopt;
   return read_resident(st);

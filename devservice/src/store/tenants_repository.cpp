@@ -3,11 +3,11 @@
 namespace dv::store {
 
 namespace {
-const char* kColumns =
+const char* kTenantColumns =
     "t.id, t.name, t.slug, t.address, t.fiscal_code, t.section_messages, t.section_interventions, "
     "t.section_emergencies, t.section_documents, t.section_polls";
 
-TenantRow read(Statement& st) {
+TenantRow read_tenant(Statement& st) {
   TenantRow t;
   t.id = st.integer(0);
   t.name = st.text(1);
@@ -35,26 +35,26 @@ std::int64_t TenantsRepository::create(const TenantRow& t) {
 }
 
 std::optional<TenantRow> TenantsRepository::find(std::int64_t id) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM tenants t WHERE t.id = ?");
+  auto st = m_db.prepare(std::string("SELECT ") + kTenantColumns + " FROM tenants t WHERE t.id = ?");
   st.bind(1, id);
-  if (st.step()) return read(st);
+  if (st.step()) return read_tenant(st);
   return std::nullopt;
 }
 
 std::vector<TenantRow> TenantsRepository::all() {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns + " FROM tenants t ORDER BY t.name, t.id");
+  auto st = m_db.prepare(std::string("SELECT ") + kTenantColumns + " FROM tenants t ORDER BY t.name, t.id");
   std::vector<TenantRow> out;
-  while (st.step()) out.push_back(read(st));
+  while (st.step()) out.push_back(read_tenant(st));
   return out;
 }
 
 std::vector<MembershipRow> TenantsRepository::memberships_of(std::int64_t user_id) {
-  auto st = m_db.prepare(std::string("SELECT ") + kColumns +
+  auto st = m_db.prepare(std::string("SELECT ") + kTenantColumns +
                          ", m.role FROM memberships m JOIN tenants t ON t.id = m.tenant_id WHERE m.user_id = ? "
                          "ORDER BY t.name, t.id");
   st.bind(1, user_id);
   std::vector<MembershipRow> out;
-  while (st.step()) out.push_back({read(st), st.text(10)});
+  while (st.step()) out.push_back({read_tenant(st), st.text(10)});
   return out;
 }
 
