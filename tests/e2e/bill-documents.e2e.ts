@@ -6,6 +6,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test, expect } from './fixtures';
 
+// A small transparent PNG with a pen stroke, as a scanned signature would be.
+const SIGNATURE_PNG =
+  'iVBORw0KGgoAAAANSUhEUgAAADwAAAAUCAYAAADRA14pAAAAbklEQVR42u2Wyw0AIAhD2X9pdAAjJFQF7KE3QvuCH0RV5ScJgQlMYAKbJtNmpzbAFugL6BSwN8GvwKLrg5kwJtFpnZr2om/cABn2dC9BTyX7aaly71w+nvoaLyswV4m/E5mrxHbkzcVdmsAE7q8Bra+cDZBnudoAAAAASUVORK5CYII=';
+
 test('official documents are previewed, downloaded and explained for a month without lists', async ({ page, signIn, consoleErrors }) => {
   await signIn(page, 'admin', '/admin/generate-bills?year=2026&month=1');
   await expect(page.getByText(/^\d+ (de )?liste generate$/).first()).toBeVisible();
@@ -56,7 +60,7 @@ test('official documents are previewed, downloaded and explained for a month wit
   expect(consoleErrors).toEqual([]);
 });
 
-test('the custom list prints the bills to the ban, takes a layout and keeps a template', async ({ page, service, signIn, consoleErrors }) => {
+test('the custom list prints the bills to the ban, signs them, takes a layout and keeps a template', async ({ page, service, signIn, consoleErrors }) => {
   // The list is laid out in the page itself: on a busy machine each build takes several seconds.
   test.setTimeout(240_000);
   const session = await signIn(page, 'admin', '/admin/generate-bills?year=2026&month=1');
@@ -97,6 +101,19 @@ test('the custom list prints the bills to the ban, takes a layout and keeps a te
   await dialog.getByRole('button', { name: /Avizier/ }).click();
   await expect(dialog.getByRole('button', { name: /Avizier/ })).toHaveAttribute('aria-pressed', 'true');
   await expect(dialog.getByRole('radiogroup', { name: 'Orientare' }).getByRole('radio', { name: 'Portret' })).toHaveAttribute('aria-checked', 'true');
+
+  // A scanned signature is kept on this computer and drawn above its line with the printed name.
+  await dialog.getByRole('checkbox', { name: 'Semnătură administrator' }).click();
+  await dialog.getByLabel('Încarcă semnătura').setInputFiles({ name: 'semnatura.png', mimeType: 'image/png', buffer: Buffer.from(SIGNATURE_PNG, 'base64') });
+  await expect(dialog.getByRole('img', { name: 'Semnătura administrator' })).toBeVisible();
+  await dialog.getByRole('textbox', { name: 'Nume administrator' }).fill('Andrei Popescu');
+  await expect(dialog.getByText(/· liste_plata_2026_1\.pdf$/)).toBeVisible({ timeout: 90_000 });
+  const signedDownload = page.waitForEvent('download');
+  await dialog.getByRole('button', { name: 'Descarcă final' }).click();
+  const signed = path.join(path.dirname(saved), 'semnat.pdf');
+  await (await signedDownload).saveAs(signed);
+  expect(execFileSync('pdftotext', [signed, '-'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString()).toContain('Andrei Popescu');
+  expect(execFileSync('pdfimages', ['-list', signed], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim().split('\n').length).toBeGreaterThan(2);
 
   // A template saved under a name is offered, and deleting the last one leaves none.
   await dialog.getByPlaceholder('ex.: Lista avizier').fill('Lista mare');
