@@ -1,8 +1,9 @@
 // The resident's home in the browser as demo.locatar: the cards show the service's figures and a
 // month opens its breakdown; a partial card payment made on the stand-in page lowers the balance by
-// exactly its amount, once, even when the processor's notification comes again; a cancelled one books
-// nothing; the paperless slip is switched on from the home card and off again in the settings.
-import { test, expect, type Session } from './fixtures';
+// exactly its amount, once, even when the processor's notification comes again; one started from the
+// bills screen and cancelled books nothing; the paperless slip is switched on from the home card and off
+// again in the settings.
+import { test, expect, SERVICE_NOW, type Session } from './fixtures';
 import type { Page } from '@playwright/test';
 
 const KEY = '00112233445566778899aabbccddeeff';
@@ -21,11 +22,17 @@ async function balance(service: { api: Function }, session: Session): Promise<nu
   return Math.round(Number(answer.body.data.current_balance) * 100);
 }
 
-// The seed's lists of the resident are paid: the working month's lists give it one to pay.
-async function cardPaymentsOn(service: { api: Function; session: Function }) {
+// The seed's lists of the resident are paid: the working month's lists give it one to pay, due on
+// 05.04.2026.
+async function februaryLists(service: { api: Function; session: Function }) {
   const admin = await service.session('admin');
   const made = await service.api('POST', '/bills/generate', { token: admin.token, tenant: '1', body: { year: 2026, month: 2 } });
   expect([200, 409]).toContain(made.status);
+  return admin;
+}
+
+async function cardPaymentsOn(service: { api: Function; session: Function }) {
+  const admin = await februaryLists(service);
   const saved = await service.api('PUT', '/payments/online-config', { token: admin.token, tenant: '1', body: { merchant_id: '44840981234', secret_key: KEY } });
   expect(saved.status).toBe(200);
   const verified = await service.api('POST', '/payments/online-config/verify', { token: admin.token, tenant: '1' });
@@ -44,6 +51,9 @@ async function startPayment(page: Page, amount: string) {
 }
 
 test('the cards show the service\'s figures and a month opens its breakdown', async ({ page, signIn, service, consoleErrors }) => {
+  await februaryLists(service);
+  // The due date's hint counts days from the machine's local date: the service's day here.
+  await page.clock.setFixedTime(new Date(SERVICE_NOW));
   const session = await signIn(page, 'resident', '/resident-home');
   await expect(page.getByRole('heading', { name: 'Acasă', level: 1 })).toBeVisible();
   await expect(page.getByText(/apartamentul 5/)).toBeVisible();
@@ -52,6 +62,8 @@ test('the cards show the service\'s figures and a month opens its breakdown', as
   await expect(cardOf('Rest de plată')).toContainText(lei(Number(summary.current_balance)));
   await expect(cardOf('Liste neplătite')).toContainText(String(summary.unpaid_bills_count));
   await expect(cardOf('Credit disponibil')).toContainText(lei(Number(summary.current_credit)));
+  await expect(cardOf('Scadență')).toContainText('05.04.2026');
+  await expect(cardOf('Scadență')).toContainText('peste 20 de zile');
 
   const bills = (await service.api('GET', '/bills?per_page=60', { token: session.token, tenant: '1' })).body.data;
   const first = bills[0];
@@ -93,15 +105,20 @@ test('a partial card payment lowers the balance by exactly its amount, once', as
   await expect(page.locator('.dv-stat').filter({ hasText: 'Rest de plată' })).toContainText(lei((before - 1234) / 100));
 });
 
-test('a cancelled card payment books nothing', async ({ page, signIn, service }) => {
+test('a card payment started from the bills screen and cancelled books nothing', async ({ page, signIn, service }) => {
   await cardPaymentsOn(service);
-  const session = await signIn(page, 'resident', '/resident-home');
+  const session = await signIn(page, 'resident', '/bills');
+  await expect(page.getByRole('heading', { name: 'Liste de plată', level: 1 })).toBeVisible();
   const before = await balance(service, session);
   const frame = await startPayment(page, '5');
   await frame.getByRole('button', { name: 'Anulează plata' }).click();
   // A failure is shown as an alert dialog.
   await expect(page.getByRole('alertdialog', { name: 'Plata a eșuat' })).toBeVisible({ timeout: 15_000 });
   expect(await balance(service, session)).toBe(before);
+  // The register reads its first page again when the dialog closes.
+  const reloaded = page.waitForRequest((r) => /\/bills\?/.test(r.url()) && r.url().includes('page=1'));
+  await page.getByRole('button', { name: 'Gata' }).click();
+  await reloaded;
 });
 
 test('the paperless slip is switched on from the home card and off in the settings', async ({ page, signIn, service }) => {

@@ -23,9 +23,10 @@ import {
   type DataTableHandle,
 } from '../../core/toolkit';
 import { billStatusInfo } from '../_bills-shared/billStatus';
+import { OnlinePaymentDialog } from '../_payments-shared/OnlinePaymentDialog';
 import { PaperlessBillNote } from '../_payments-shared/PaperlessBillNote';
 import { BillPanel } from './BillPanel';
-import { fetchApartmentChoices, fetchBill, fetchBillPdf, fetchBillsPage, type BillsScope } from './bills.data';
+import { fetchApartmentChoices, fetchBill, fetchBillPdf, fetchBillsPage, fetchOnlineAvailable, type BillsScope } from './bills.data';
 import {
   apartmentChoices,
   compareRows,
@@ -98,6 +99,8 @@ export default function Bills() {
   const [pdfBusy, setPdfBusy] = useState(false);
   const [hidden, setHidden] = useState<string[]>([]);
   const [now, setNow] = useState(() => Date.now());
+  const [online, setOnline] = useState(false);
+  const [paying, setPaying] = useState(false);
   const ctrl = useRef<AbortController | null>(null);
   const table = useRef<DataTableHandle | null>(null);
   const searchBox = useRef<HTMLDivElement>(null);
@@ -163,6 +166,16 @@ export default function Bills() {
     fetchApartmentChoices(c.signal).then((a) => { if (!c.signal.aborted) setStaffApartments(a); }, () => undefined);
     return () => c.abort();
   }, [staff, ctx.tenantId]);
+
+  // Card payments, for whoever has bills of their own; a failed question counts as off.
+  const ownApartments = ctx.apartments.length > 0;
+  useEffect(() => {
+    setOnline(false);
+    if (!ownApartments) return undefined;
+    const c = new AbortController();
+    fetchOnlineAvailable(c.signal).then((on) => { if (!c.signal.aborted) setOnline(on); }, () => undefined);
+    return () => c.abort();
+  }, [ownApartments, ctx.tenantId]);
 
   useEffect(() => {
     const t = window.setInterval(() => setNow(Date.now()), 30_000);
@@ -374,9 +387,14 @@ export default function Bills() {
         title="Liste de plată"
         subtitle="Întreținerea lunară a asociației. Un clic pe rând deschide detalierea pe cheltuieli."
         actions={
-          <Button title="Reîncarcă de la prima pagină" onClick={() => setAttempt((n) => n + 1)} disabled={list.loading}>
-            {list.loading ? 'Se încarcă…' : 'Reîncarcă'}
-          </Button>
+          <>
+            {online && ownApartments && (
+              <Button variant="primary" title="Plătește facturile online cu cardul" onClick={() => setPaying(true)}>Plătește online</Button>
+            )}
+            <Button title="Reîncarcă de la prima pagină" onClick={() => setAttempt((n) => n + 1)} disabled={list.loading}>
+              {list.loading ? 'Se încarcă…' : 'Reîncarcă'}
+            </Button>
+          </>
         }
       />
       {!staff && ctx.apartment && (
@@ -478,6 +496,7 @@ export default function Bills() {
           onOpenDocument={openDocument}
         />
       )}
+      <OnlinePaymentDialog open={paying} apartmentId={null} onClose={() => setPaying(false)} onPaid={() => setAttempt((n) => n + 1)} />
     </Page>
   );
 }

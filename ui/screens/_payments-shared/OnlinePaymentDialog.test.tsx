@@ -17,6 +17,7 @@ vi.mock('./payments.data', () => ({
 
 import { setPaymentEmbed } from '../../core/host';
 import { OnlinePaymentDialog } from './OnlinePaymentDialog';
+import { fetchPaymentStatus } from './payments.data';
 
 const embedCalls = () => vi.mocked(setPaymentEmbed).mock.calls.map((c) => c[0]);
 
@@ -29,8 +30,26 @@ async function openPage(onClose = vi.fn(), onPaid = vi.fn()) {
   return view;
 }
 
-beforeEach(() => vi.mocked(setPaymentEmbed).mockClear());
-afterEach(cleanup);
+/** The page reports its result; with fake timers the first status question is answered at once. */
+async function pageReports(success: boolean, status: string) {
+  vi.mocked(fetchPaymentStatus).mockResolvedValue(status);
+  const frame = screen.getByTitle('Plată EuPlătesc') as HTMLIFrameElement;
+  vi.useFakeTimers();
+  await act(async () => {
+    window.dispatchEvent(new MessageEvent('message', { data: { type: 'euplatesc_payment_result', success }, source: frame.contentWindow }));
+  });
+  await act(async () => { await vi.advanceTimersByTimeAsync(2600); });
+  vi.useRealTimers();
+}
+
+beforeEach(() => {
+  vi.mocked(setPaymentEmbed).mockClear();
+  vi.mocked(fetchPaymentStatus).mockResolvedValue('pending');
+});
+afterEach(() => {
+  vi.useRealTimers();
+  cleanup();
+});
 
 describe('online payment dialog and the host embed flag', () => {
   it('turns the embed on for the page and off on "Închide", telling the screen to read its bills', async () => {
@@ -74,5 +93,37 @@ describe('online payment dialog and the host embed flag', () => {
     fireEvent.change(amount, { target: { value: '20' } });
     fireEvent.click(screen.getByRole('checkbox', { name: /Martie 2026/ }));
     expect(amount.value).toBe('20');
+  });
+
+  // Every way out of a started payment leaves the host with the embed off and the screen told to read
+  // its bills again.
+  it.each([
+    ['"Continuă în fundal" while confirming', 'pending', 'Continuă în fundal'],
+    ['"Gata" after a success', 'completed', 'Gata'],
+    ['"Gata" after a failure', 'cancelled', 'Gata'],
+  ])('%s', async (_name, status, button) => {
+    const onClose = vi.fn();
+    const onPaid = vi.fn();
+    await openPage(onClose, onPaid);
+    await pageReports(status !== 'cancelled', status);
+    if (status === 'completed') expect(screen.getByText('Plata a reușit')).toBeTruthy();
+    if (status === 'cancelled') expect(screen.getByText('Plata a eșuat')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    expect(embedCalls()[0]).toBe(true);
+    expect(embedCalls().at(-1)).toBe(false);
+    expect(onClose).toHaveBeenCalled();
+    expect(onPaid).toHaveBeenCalled();
+  });
+
+  it('stops asking once the screen goes away while confirming', async () => {
+    const view = await openPage();
+    await pageReports(true, 'pending');
+    const asked = vi.mocked(fetchPaymentStatus).mock.calls.length;
+    expect(asked).toBeGreaterThan(0);
+    vi.useFakeTimers();
+    view.unmount();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(vi.mocked(fetchPaymentStatus).mock.calls.length).toBe(asked);
+    expect(embedCalls().at(-1)).toBe(false);
   });
 });
