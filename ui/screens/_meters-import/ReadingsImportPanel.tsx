@@ -1,7 +1,9 @@
-// "Importă citiri": a workbook, CSV or PDF of readings read on this computer, its columns recognised,
-// every row matched to one of the month's meters and checked against its last index, then the accepted
-// readings saved for the month. Opened by the readings grid with the month's meters as targets.
-import { useMemo, useRef, useState } from 'react';
+// "Importă citiri": a workbook, CSV or PDF of readings read on this computer (a scanned document or
+// photos recognised by the service, an old .xls read by it), its columns recognised, every row matched
+// to one of the month's meters and checked against its last index and recent consumption, then the
+// accepted readings saved for the month. Opened by the readings grid with the month's meters as
+// targets, and by the distributor readings screen with its supply meters.
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage } from '../../core/api';
 import { countWithDe, downloadCsv, monthName, pluralRo } from '../../core/format';
 import { Badge, Button, ConfirmDialog, Field as FormField, Input, InlineError, SearchField, Select, Sheet, toast } from '../../core/toolkit';
@@ -9,14 +11,22 @@ import {
   batchResults, batchRow, errorReport, errorReportName, isClosedPeriodMessage, pdfTextSheet, replacementBody, saveWork,
   withClosedPeriod, type ItemResult, type ReportLine, type SaveItem,
 } from './importSave.logic';
-import { confirmBatch, readPdfText, readWorkbook, replaceReading } from './importPanel.data';
+import {
+  confirmBatch, loadConsumptionTotals, previewOldWorkbook, readingsTemplateWorkbook, readPdfText, readWorkbook, recogniseDocument, replaceReading,
+} from './importPanel.data';
+import { photosToPdf } from './photosToPdf';
+import {
+  anyTargetHistory, elapsedText, historyFromTotals, historyKey, OCR_NOTHING, ocrPages, ocrRawRows, ocrSizeProblem, ocrWaitText,
+  templateCsv, templateName, templateRows, XLS_NO_COLUMNS, xlsReadFailure, xlsSheet,
+} from './readingsSources.logic';
+import { saveBytes } from '../../core/host';
 import {
   columnLetter, evaluateRow, headerGoodEnough, indexTargets, inFilter, keepOnly, markDuplicates, needsCheck, reviewCounts,
   rowMatchesSearch, STATUS_LABELS, statusBadge, targetLabel, type EvaluatedRow, type ImportTarget, type ReviewFilter, type RowEdits,
 } from './readingsImport.logic';
 import {
   chooseSheet, completeMapping, decodeText, EMPTY_FILE, extractRows, FIELD_LABELS, FIELDS, fileKind, findHeaderRow, mapHeaderRow,
-  nonEmptySheets, normHeader, pickedFilesProblem, apartmentKey, splitCsv, type Field, type Mapping, type Sheet as DataSheet,
+  nonEmptySheets, normHeader, pickedFilesProblem, apartmentKey, splitCsv, type Field, type Mapping, type RawRow, type Sheet as DataSheet,
 } from './sheetReading';
 import './readingsImport.css';
 
@@ -29,7 +39,10 @@ export interface ReadingsImportPanelProps {
   onSaved: () => void;
 }
 
-type Stage = 'source' | 'reading' | 'columns' | 'review' | 'saving' | 'done';
+type Stage = 'source' | 'reading' | 'ocr' | 'columns' | 'review' | 'saving' | 'done';
+
+/** Where the rows came from, for the step bar and the first card's hint. */
+type Origin = 'file' | 'pdf' | 'ocr';
 
 interface Outcome {
   row: EvaluatedRow;
@@ -37,7 +50,7 @@ interface Outcome {
 }
 
 const STEPS: [Stage[], string][] = [
-  [['source', 'reading'], 'Fișier'],
+  [['source', 'reading', 'ocr'], 'Fișier'],
   [['columns'], 'Coloane'],
   [['review'], 'Verificare'],
   [['saving', 'done'], 'Salvare'],
@@ -64,6 +77,28 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
   const stopRef = useRef(false);
   const [stopping, setStopping] = useState(false);
   const readSeq = useRef(0);
+  const [origin, setOrigin] = useState<Origin>('file');
+  const [ocrRows, setOcrRows] = useState<RawRow[] | null>(null);
+  const [pages, setPages] = useState<number | null>(null);
+  const [elapsed, setElapsed] = useState(0);
+  const [ocrFailure, setOcrFailure] = useState<string | null>(null);
+  const [documentUrl, setDocumentUrl] = useState<string | null>(null);
+  const [showDocument, setShowDocument] = useState(false);
+  const [totals, setTotals] = useState<Map<string, (number | null)[]> | null>(null);
+  const [historyFailed, setHistoryFailed] = useState(false);
+  const [templateBusy, setTemplateBusy] = useState(false);
+
+  // Without a history carried by the targets, the service's monthly totals are the history.
+  const needsTotals = useMemo(() => !anyTargetHistory(targets), [targets]);
+  useEffect(() => {
+    if (!needsTotals) return;
+    const abort = new AbortController();
+    loadConsumptionTotals(year, month, abort.signal)
+      .then((list) => setTotals(historyFromTotals(list, year, month)))
+      .catch(() => { if (!abort.signal.aborted) setHistoryFailed(true); });
+    return () => abort.abort();
+  }, [needsTotals, year, month]);
+  useEffect(() => () => { if (documentUrl) URL.revokeObjectURL(documentUrl); }, [documentUrl]);
 
   const known = useMemo(
     () => ({
@@ -74,10 +109,17 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
     [index, targets],
   );
   const sheet = sheets[sheetIndex];
-  const rawRows = useMemo(() => (sheet ? extractRows(sheet.rows, headerRow, mapping) : []), [sheet, headerRow, mapping]);
+  const rawRows = useMemo(
+    () => ocrRows ?? (sheet ? extractRows(sheet.rows, headerRow, mapping) : []),
+    [ocrRows, sheet, headerRow, mapping],
+  );
+  const historyOf = useMemo(
+    () => (needsTotals ? (t: ImportTarget) => totals?.get(historyKey(t.apartmentId, t.utilityId)) ?? [] : undefined),
+    [needsTotals, totals],
+  );
   const evaluated = useMemo(
-    () => markDuplicates(rawRows.map((r) => evaluateRow(r, edits.get(r.id) ?? {}, index))),
-    [rawRows, edits, index],
+    () => markDuplicates(rawRows.map((r) => evaluateRow(r, edits.get(r.id) ?? {}, index, historyOf))),
+    [rawRows, edits, index, historyOf],
   );
   const counts = reviewCounts(evaluated);
   const visible = evaluated.filter((r) => inFilter(r, filter) && rowMatchesSearch(r, search));
@@ -98,6 +140,57 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
     setStage(headerGoodEnough(complete, chosen.header.score) ? 'review' : 'columns');
   };
 
+  // A scanned document goes to the service; the rows it recognises go straight to review.
+  const recognise = async (pdf: Uint8Array, name: string, pageCount: number | null, seq: number) => {
+    const tooBig = ocrSizeProblem(pdf.byteLength);
+    if (tooBig) throw new Error(tooBig);
+    setOrigin('ocr');
+    setPages(pageCount);
+    setOcrFailure(null);
+    setElapsed(0);
+    setStage('ocr');
+    setDocumentUrl(URL.createObjectURL(new Blob([pdf.slice().buffer as ArrayBuffer], { type: 'application/pdf' })));
+    const started = Date.now();
+    const timer = setInterval(() => { if (seq === readSeq.current) setElapsed((Date.now() - started) / 1000); }, 1000);
+    try {
+      const answer = await recogniseDocument(pdf, name);
+      if (seq !== readSeq.current) return;
+      const rows = ocrRawRows(answer);
+      if (rows.length === 0) {
+        setOcrFailure(OCR_NOTHING);
+        return;
+      }
+      setPages(ocrPages(answer) ?? pageCount);
+      setOcrRows(rows);
+      setEdits(new Map());
+      setFileName(name);
+      setStage('review');
+    } catch (e) {
+      if (seq === readSeq.current) setOcrFailure(errorMessage(e, 'Serverul n-a putut citi documentul.'));
+    } finally {
+      clearInterval(timer);
+    }
+  };
+
+  const cancelRecognition = () => {
+    readSeq.current++;
+    setOcrFailure(null);
+    setStage('source');
+    toast.info('Anulat de utilizator.');
+  };
+
+  const oldWorkbook = async (file: File): Promise<DataSheet[]> => {
+    let answer: unknown;
+    try {
+      answer = await previewOldWorkbook(file, year, month);
+    } catch (e) {
+      throw new Error(xlsReadFailure(errorMessage(e, 'eroare necunoscută')));
+    }
+    const sheetOf = xlsSheet(answer, file.name);
+    if (sheetOf.rows.length < 2) throw new Error(XLS_NO_COLUMNS);
+    return [sheetOf];
+  };
+
   const readFiles = async (files: File[]) => {
     if (files.length === 0) return;
     const seq = ++readSeq.current;
@@ -110,22 +203,39 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
       return;
     }
     setStage('reading');
+    setOcrRows(null);
+    setOrigin('file');
+    setDocumentUrl(null);
+    setShowDocument(false);
     try {
       const file = files[0];
-      const bytes = new Uint8Array(await file.arrayBuffer());
       const kind = picked[0].kind;
+      if (kind === 'image') {
+        const pdf = await photosToPdf(files);
+        if (seq !== readSeq.current) return;
+        await recognise(pdf, `${file.name.replace(/\.[^.]*$/, '') || 'citiri'}.pdf`, files.length, seq);
+        return;
+      }
       let list: DataSheet[];
-      if (kind === 'spreadsheet' && !(bytes[0] === 0x50 && bytes[1] === 0x4b)) {
-        list = [{ name: file.name, rows: splitCsv(decodeText(bytes)) }];
-      } else if (kind === 'spreadsheet') {
-        list = await readWorkbook(bytes);
-      } else if (kind === 'pdf') {
-        const { pages } = await readPdfText(bytes);
-        const text = pdfTextSheet(pages);
-        if (!text) throw new Error('Documentul nu are un strat de text cu citiri. Documentele scanate și fotografiile se completează deocamdată în grilă.');
-        list = [text];
+      if (kind === 'xls') {
+        list = await oldWorkbook(file);
       } else {
-        throw new Error('Documentele scanate, fotografiile și fișierele .xls vechi nu se pot citi aici încă. Salvează fișierul ca .xlsx sau CSV, sau completează citirile în grilă.');
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        if (kind === 'spreadsheet' && !(bytes[0] === 0x50 && bytes[1] === 0x4b)) {
+          list = [{ name: file.name, rows: splitCsv(decodeText(bytes)) }];
+        } else if (kind === 'spreadsheet') {
+          list = await readWorkbook(bytes);
+        } else {
+          const read = await readPdfText(bytes);
+          const text = pdfTextSheet(read.pages);
+          if (seq !== readSeq.current) return;
+          if (!text) {
+            await recognise(bytes, file.name, read.pageCount, seq);
+            return;
+          }
+          setOrigin('pdf');
+          list = [text];
+        }
       }
       if (seq !== readSeq.current) return;
       useSheets(list, file.name);
@@ -242,6 +352,11 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
 
   const reset = () => {
     readSeq.current++;
+    setOcrRows(null);
+    setOcrFailure(null);
+    setOrigin('file');
+    setDocumentUrl(null);
+    setShowDocument(false);
     setSheets([]);
     setMapping({});
     setEdits(new Map());
@@ -270,6 +385,47 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
         });
     void downloadCsv(errorReportName(year, month), errorReport(lines)).then(() => toast.ok('Raportul a fost salvat'));
   };
+
+  const template = async (ext: 'xlsx' | 'csv', empty: boolean) => {
+    setTemplateBusy(true);
+    try {
+      const rows = empty ? [] : templateRows(targets);
+      let bytes: Uint8Array;
+      let kind = ext;
+      if (ext === 'xlsx') {
+        try {
+          bytes = await readingsTemplateWorkbook(rows);
+        } catch {
+          bytes = templateCsv(rows);
+          kind = 'csv';
+        }
+      } else {
+        bytes = templateCsv(rows);
+      }
+      const type = kind === 'xlsx' ? 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' : 'text/csv;charset=utf-8';
+      const result = await saveBytes(bytes, templateName(year, month, kind, empty), type);
+      if (result === 'saved') toast.ok('Modelul a fost salvat');
+      else if (result === 'downloaded') toast.ok('Modelul se descarcă');
+    } catch {
+      toast.error('Nu s-a salvat modelul', 'Modelul nu a putut fi generat.');
+    } finally {
+      setTemplateBusy(false);
+    }
+  };
+
+  // Images pasted while the panel waits for a file are photos of the sheet.
+  useEffect(() => {
+    if (stage !== 'source') return;
+    const onPaste = (e: ClipboardEvent) => {
+      const images = [...(e.clipboardData?.files ?? [])].filter((f) => f.type.startsWith('image/'));
+      if (images.length > 0) {
+        e.preventDefault();
+        void readFiles(images);
+      }
+    };
+    window.addEventListener('paste', onPaste);
+    return () => window.removeEventListener('paste', onPaste);
+  });
 
   const valueMissing = mapping.newIndex === undefined && mapping.consumption === undefined;
   const meterMissing = mapping.serial === undefined && mapping.apartment === undefined;
@@ -315,7 +471,7 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
   return (
     <Sheet open onClose={requestClose} title="Importă citiri" subtitle={`Citirile lunii ${periodText}`} width={1100} footer={footer}>
       <ol className="mi-steps" aria-label="Pași">
-        {STEPS.map(([stages, label]) => (
+        {STEPS.filter(([, label]) => !(origin === 'ocr' && label === 'Coloane')).map(([stages, label]) => (
           <li key={label} aria-current={stages.includes(stage) ? 'step' : undefined}>{label}</li>
         ))}
       </ol>
@@ -336,9 +492,39 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
               onChange={(e) => { void readFiles([...(e.target.files ?? [])]); e.target.value = ''; }}
             />
             <strong>{stage === 'reading' ? 'Se citește fișierul…' : 'Alege sau trage aici fișierul cu citiri'}</strong>
-            <span>Excel (.xlsx), CSV, sau un PDF cu text</span>
+            <span>Excel (.xlsx, .xls), CSV, PDF sau fotografii ale centralizatorului (le poți și lipi)</span>
           </label>
           {error && <InlineError>{error}</InlineError>}
+          <div className="mi-templates">
+            <span>Nu ai un fișier?</span>
+            <Button size="sm" disabled={templateBusy} onClick={() => void template('xlsx', false)}>Descarcă modelul Excel</Button>
+            <Button size="sm" variant="ghost" disabled={templateBusy} onClick={() => void template('csv', false)}>.csv</Button>
+            <Button size="sm" disabled={templateBusy} onClick={() => void template('xlsx', true)}>Model gol</Button>
+            <Button size="sm" variant="ghost" disabled={templateBusy} onClick={() => void template('csv', true)}>.csv</Button>
+          </div>
+        </div>
+      )}
+
+      {stage === 'ocr' && (
+        <div className="mi-source" aria-live="polite">
+          <h3>Citește documentul cu OCR</h3>
+          {ocrFailure === null ? (
+            <>
+              <strong>Se citește documentul…</strong>
+              <p>{ocrWaitText(pages)}</p>
+              <p className="mi-dim">Timp scurs: {elapsedText(elapsed)}</p>
+              <div><Button onClick={cancelRecognition}>Anulează citirea</Button></div>
+            </>
+          ) : (
+            <>
+              {ocrFailure !== OCR_NOTHING && <strong>Documentul nu a putut fi citit</strong>}
+              <InlineError>{ocrFailure}</InlineError>
+              <div className="mi-templates">
+                <Button onClick={reset}>Alt fișier</Button>
+                <Button variant="ghost" onClick={onClose}>Completez manual în grilă</Button>
+              </div>
+            </>
+          )}
         </div>
       )}
 
@@ -382,12 +568,19 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
       {stage === 'review' && (
         <div className="mi-review">
           <div className="mi-cards">
-            <Card label="Rânduri completate" value={counts.filled} hint={counts.total > counts.filled ? `din ${counts.total} din fișier` : fileName ? 'din fișier' : undefined} />
+            <Card
+              label="Rânduri completate"
+              value={counts.filled}
+              hint={counts.total > counts.filled ? `din ${counts.total} din fișier`
+                : origin === 'ocr' ? `din ${pages ? countWithDe(pages, 'pagină', 'pagini') : 'document'}, prin OCR`
+                : origin === 'pdf' ? 'din textul PDF-ului' : 'din fișier'}
+            />
             <Card label="Gata de salvat" value={counts.apply} hint={counts.replacements > 0 ? `din care ${counts.replacements} înlocuiri` : 'intră în salvare'} />
             <Card label="De verificat" value={counts.check} hint={counts.check > 0 ? 'index scăzut, consum neobișnuit' : 'nimic suspect'} />
             <Card label="Cu probleme" value={counts.problems} hint="negăsit, ambiguu, invalid" />
             <Card label="Omise" value={counts.skipped} hint="există deja, goale, excluse" />
           </div>
+          {historyFailed && <InlineError>Istoricul de consum nu s-a putut încărca: consumurile neobișnuite nu sunt verificate.</InlineError>}
           <div className="mi-toolbar">
             <Select
               aria-label="Arată"
@@ -407,10 +600,16 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
               ]}
             />
             <SearchField value={search} onChange={setSearch} placeholder="Caută apartament sau serie" />
+            {fileName && <span className="mi-dim">{fileName}</span>}
             <Button disabled={visible.filter(needsCheck).length === 0} onClick={confirmVisible}>
               Confirmă rândurile vizibile ({visible.filter(needsCheck).length})
             </Button>
+            {origin === 'ocr' && documentUrl && (
+              <Button variant="ghost" onClick={() => setShowDocument((v) => !v)}>{showDocument ? 'Ascunde documentul' : 'Arată documentul'}</Button>
+            )}
           </div>
+          <div className={showDocument && documentUrl ? 'mi-beside' : undefined}>
+          {showDocument && documentUrl && <iframe className="mi-document" title="Documentul citit" src={documentUrl} />}
           <div className="mi-scroll">
             <table className="mi-table" aria-label="Rândurile fișierului">
               <thead>
@@ -425,6 +624,7 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
                 ))}
               </tbody>
             </table>
+          </div>
           </div>
         </div>
       )}

@@ -1,9 +1,11 @@
 // The readings import's calls and file readers: the month's batches and replacements with the retry
-// rule, a PDF's text layer through the viewer's renderer, and a workbook's sheets through the XLSX reader,
-// both loaded only when a file needs them.
-import { ApiError, request } from '../../core/api';
+// rule, a scanned document and an old workbook sent to the service, the consumption history, a PDF's
+// text layer through the viewer's renderer, a workbook's sheets through the XLSX reader and the
+// template workbook, the heavy readers loaded only when a file needs them.
+import { api, ApiError, request } from '../../core/api';
 import { loadPdfRenderer } from '../../core/toolkit';
 import { type TextPiece } from './importSave.logic';
+import { TEMPLATE_HEADER, TEMPLATE_INSTRUCTIONS, TEMPLATE_WIDTHS, type ConsumptionTotal } from './readingsSources.logic';
 import { cellText, type Sheet } from './sheetReading';
 
 const RETRY_DELAYS = [400, 800];
@@ -136,4 +138,55 @@ export async function readWorkbook(bytes: Uint8Array): Promise<Sheet[]> {
     }
     return { name: ws.name, rows };
   });
+}
+
+/** A scanned sheet (or photos made into one PDF) for the service to recognise. */
+export function recogniseDocument(pdf: Uint8Array, name: string): Promise<unknown> {
+  const fileName = name.toLowerCase().endsWith('.pdf') ? name : name ? `${name}.pdf` : 'citiri.pdf';
+  const file = new File([pdf.slice().buffer as ArrayBuffer], fileName, { type: 'application/pdf' });
+  return api.upload('/meters/readings/ocr-pdf', { file });
+}
+
+/** An old binary workbook, which only the service reads. */
+export function previewOldWorkbook(file: File, year: number, month: number): Promise<unknown> {
+  return api.upload('/meters/readings/import-preview', { file }, { year, month });
+}
+
+/** Eight months of consumption totals up to the import month, every page of them. */
+export async function loadConsumptionTotals(year: number, month: number, signal?: AbortSignal): Promise<ConsumptionTotal[]> {
+  const out: ConsumptionTotal[] = [];
+  for (let page = 1; page <= 1000; page++) {
+    const answer = await api.paged<ConsumptionTotal>('/consumptions', { months: 8, per_page: 5000, page, year, month }, signal);
+    out.push(...answer.data);
+    const last = Number((answer.meta as { last_page?: unknown } | undefined)?.last_page ?? 1);
+    if (!Number.isFinite(last) || page >= last || answer.data.length === 0) break;
+  }
+  return out;
+}
+
+type TemplateBook = {
+  addWorksheet(name: string, options?: unknown): {
+    columns: { header: string; width: number }[];
+    addRow(values: unknown[]): unknown;
+    getRow(n: number): { font: unknown };
+    getColumn(n: number): { numFmt: string; width: number };
+  };
+  xlsx: { writeBuffer(): Promise<ArrayBuffer> };
+};
+
+/** The template workbook: "Citiri" with the rows given (titles bold and kept in view) and "Instrucțiuni". */
+export async function readingsTemplateWorkbook(rows: (string | number)[][]): Promise<Uint8Array> {
+  const mod = (await import('exceljs')) as unknown as { default?: { Workbook: new () => TemplateBook }; Workbook?: new () => TemplateBook };
+  const Workbook = (mod.default ?? mod).Workbook!;
+  const book = new Workbook();
+  const sheet = book.addWorksheet('Citiri', { views: [{ state: 'frozen', ySplit: 1 }] });
+  sheet.columns = TEMPLATE_HEADER.map((header, i) => ({ header, width: TEMPLATE_WIDTHS[i] }));
+  sheet.getRow(1).font = { bold: true };
+  sheet.getColumn(6).numFmt = '0.000';
+  for (const row of rows) sheet.addRow(row);
+  const help = book.addWorksheet('Instrucțiuni');
+  help.columns = [{ header: 'Cum completezi modelul', width: 110 }];
+  help.getRow(1).font = { bold: true };
+  TEMPLATE_INSTRUCTIONS.forEach((line, i) => help.addRow([`${i + 1}. ${line}`]));
+  return new Uint8Array(await book.xlsx.writeBuffer());
 }

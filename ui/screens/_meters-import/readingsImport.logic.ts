@@ -104,7 +104,10 @@ export function matchRow(row: RawRow, index: TargetIndex): Match {
   const f = row.fields;
   if (row.origin === 'ocr' && row.meterHint) {
     const hinted = index.byId.get(row.meterHint);
-    if (hinted) return { ok: true, target: hinted, kind: 'serial', fuzzy: false };
+    // The recognised serial may differ from the meter's by a character the reader got wrong: that
+    // match is fuzzy and asks for a look at the document.
+    if (hinted)
+      return { ok: true, target: hinted, kind: 'serial', fuzzy: (hinted.serial ?? '').trim().toLowerCase() !== f.serial.trim().toLowerCase() };
   }
   const apartmentTargets = f.apartment ? (index.byApartment.get(apartmentKey(f.apartment)) ?? []) : [];
   if (f.serial) {
