@@ -246,7 +246,8 @@ export function OnlinePaymentDialog({ open, apartmentId, onClose, onPaid }: Onli
         <div className="op-page" role="dialog" aria-modal="true" aria-label="Plată prin EuPlătesc">
           <header className="op-page__head">
             <strong>Plată prin EuPlătesc</strong>
-            <Button variant="ghost" onClick={closeAll}>Închide</Button>
+            {/* The only way back from a full-window page: a plain button, not a faint one. */}
+            <Button onClick={closeAll}>Închide</Button>
           </header>
           <iframe
             ref={frame}
