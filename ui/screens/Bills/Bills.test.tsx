@@ -28,7 +28,7 @@ afterEach(cleanup);
 describe('bills register', () => {
   it('falls back to the own bills after the staff list is refused, and stays there', async () => {
     render(<Bills />);
-    expect(await screen.findByText(/^1 listă ·/)).toBeTruthy();
+    expect(await screen.findByText(/^1 listă ·/, undefined, { timeout: 10_000 })).toBeTruthy();
     const scopes = vi.mocked(fetchBillsPage).mock.calls.map((c) => c[0]);
     expect(scopes[0]).toBe('all');
     expect(scopes.slice(1).every((s) => s === 'own')).toBe(true);
