@@ -1,10 +1,10 @@
 // A resident's proposal of a consumption convention for their apartment (a fixed quantity, a norm
 // per person or the average of past months, from a month and for a number of months), and its
 // withdrawal by its author while it waits for the administrator's decision.
-#include <cstdio>
 
 #include "app/service.h"
 #include "domain/clock.h"
+#include "domain/conventions.h"
 #include "domain/meters.h"
 #include "domain/validation.h"
 #include "handlers/config_access.h"
@@ -26,33 +26,9 @@ namespace {
 constexpr std::int64_t kMonthsAhead = 11;
 constexpr std::int64_t kLongestConventionMonths = 120;
 
-std::string first_day(std::int64_t index) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-01", static_cast<long long>(index / 12),
-                static_cast<long long>(index % 12 + 1));
-  return text;
-}
-
-std::string last_day(std::int64_t index) {
-  const auto next = index + 1;
-  const auto days = domain::days_from_civil(static_cast<int>(next / 12), static_cast<unsigned>(next % 12 + 1), 1) - 1;
-  int y = 0;
-  unsigned m = 0, d = 0;
-  domain::civil_from_days(days, y, m, d);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, m, d);
-  return text;
-}
-
-// "YYYY-MM" as a month index (year × 12 + month − 1); nothing when it does not read.
-std::optional<std::int64_t> month_index(const std::string& text) {
-  if (text.size() != 7 || text[4] != '-') return std::nullopt;
-  for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u})
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  const auto month = std::stoll(text.substr(5, 2));
-  if (month < 1 || month > 12) return std::nullopt;
-  return std::stoll(text.substr(0, 4)) * 12 + month - 1;
-}
+using domain::conventions::first_day;
+using domain::conventions::last_day;
+using domain::conventions::month_index;
 
 // A positive quantity member, or a message for it.
 std::optional<std::int64_t> positive_quantity(http::Body& body, const std::string& field, const std::string& message) {
