@@ -305,6 +305,61 @@ TEST_F(OnlinePaymentsTest, AmountSettlesTheList) {
   EXPECT_EQ(balance_bani(), std::max<std::int64_t>(0, before - 150 - left));
 }
 
+// The unit's January receipt cancelled leaves January owing; February carries that rest, so January is
+// no longer payable on its own. Card money on February covers the carried rest once: January keeps
+// pointing at February and is not settled a second time, February's rest drops by exactly the amount,
+// and the account sheet gets one credit per confirmed payment.
+TEST_F(OnlinePaymentsTest, ACarriedRestIsPaidOnceThroughTheListThatCarriesIt) {
+  const auto receipt = scalar("SELECT id FROM receipts WHERE apartment_id = " + std::to_string(apartment) +
+                              " AND status = 'issued' ORDER BY receipt_date DESC, id DESC LIMIT 1");
+  ASSERT_GT(receipt, 0);
+  auto cancelled = api("POST", "/receipts/" + std::to_string(receipt) + "/cancel", {{"cancelled_reason", "test"}},
+                       sign_in("demo.admin"), "1");
+  ASSERT_EQ(cancelled.status, 200) << cancelled.body.dump();
+  card_payments_on();
+
+  auto bill = [&](std::int64_t id) { return api("GET", "/bills/" + std::to_string(id), nullptr, resident, "1").body["data"]; };
+  auto rest_of = [&](std::int64_t id) { return std::llround(bill(id)["payable_amount"].get<double>() * 100); };
+  const auto open = open_bills();
+  ASSERT_EQ(open.size(), 1u);
+  const auto february = open[0].first;
+  const auto january = scalar("SELECT id FROM bills WHERE apartment_id = " + std::to_string(apartment) +
+                              " AND superseded_by = " + std::to_string(february));
+  ASSERT_GT(january, 0);
+  const auto carried = std::llround(bill(january)["amount_to_pay"].get<double>() * 100);
+  ASSERT_GT(carried, 0);
+  ASSERT_GT(open[0].second, carried + 100);
+  // January alone cannot be paid: its rest is February's now.
+  EXPECT_EQ(api("POST", "/payments/euplatesc/initiate", {{"bill_ids", {january}}, {"amount", 1}}, resident, "1").status, 422);
+
+  const auto before = balance_bani();
+  const auto credits = ledger_credits();
+  auto pay = [&](std::int64_t bani) {
+    auto started = api("POST", "/payments/euplatesc/initiate", {{"bill_ids", {february}}, {"amount", bani / 100.0}}, resident, "1");
+    ASSERT_EQ(started.status, 201) << started.body.dump();
+    ASSERT_EQ(notify(started.body["data"]["payment_id"].get<std::int64_t>(), token_of(started), true).status, 200);
+  };
+
+  const auto first = carried + 100;
+  pay(first);
+  EXPECT_EQ(bill(february)["status"], "partially_paid");
+  EXPECT_EQ(rest_of(february), open[0].second - first);
+  EXPECT_EQ(bill(january)["superseded_by"]["id"], february);
+  EXPECT_EQ(rest_of(january), 0);
+  EXPECT_EQ(ledger_credits() - credits, first);
+  EXPECT_EQ(balance_bani(), before - first);
+
+  const auto second = open[0].second - first;
+  pay(second);
+  EXPECT_EQ(bill(february)["status"], "paid");
+  EXPECT_EQ(rest_of(february), 0);
+  EXPECT_EQ(rest_of(january), 0);
+  EXPECT_EQ(ledger_credits() - credits, first + second);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM apartment_ledger WHERE apartment_id = " + std::to_string(apartment) +
+                   " AND description = 'Plată online card'"),
+            2);
+}
+
 TEST_F(OnlinePaymentsTest, AResidentReachesOnlyTheirOwnUnits) {
   card_payments_on();
   const auto other_unit = scalar("SELECT id FROM apartments WHERE tenant_id = 1 AND is_active = 1 AND id <> " +
