@@ -287,6 +287,22 @@ void merge_meter_reading(json& target, const json& patch, Errors& errors) {
   target["periods"] = next;
 }
 
+// The reconciliation: whether exact matches post themselves when a statement is processed.
+json complete_reconciliation(const json& r) {
+  return {{"auto_apply", text_of(member(r, "auto_apply")) == "off" ? "off" : "exact"}};
+}
+
+void merge_reconciliation(json& target, const json& patch, Errors& errors) {
+  const auto& mode = member(patch, "auto_apply");
+  if (!patch.is_object() || mode.is_null()) {
+    errors.add("settings.reconciliation", "Setările reconcilierii trebuie trimise ca obiect.");
+    return;
+  }
+  const auto text = text_of(mode);
+  if (text == "exact" || text == "off") target["auto_apply"] = text;
+  else errors.add("settings.reconciliation.auto_apply", "Alege „Doar potrivirile exacte” sau „Nimic singur”.");
+}
+
 void merge_payments(json& target, const json& patch, Errors& errors) {
   const std::string prefix = "settings.payments.";
   if (!patch.is_object()) {
@@ -437,7 +453,8 @@ json complete_settings(const json& stored) {
           {"billing", complete_billing(member(stored, "billing"))},
           {"receipt", complete_receipt(member(stored, "receipt"))},
           {"meter_reading", complete_meter_reading(member(stored, "meter_reading"))},
-          {"payments", complete_payments(member(stored, "payments"))}};
+          {"payments", complete_payments(member(stored, "payments"))},
+          {"reconciliation", complete_reconciliation(member(stored, "reconciliation"))}};
 }
 
 SettingsOutcome merge_settings(const json& stored, const json& patch, const SettingsContext& context) {
@@ -456,6 +473,8 @@ SettingsOutcome merge_settings(const json& stored, const json& patch, const Sett
   if (!member(patch, "receipt").is_null()) merge_receipt(s["receipt"], patch["receipt"], context, errors);
   if (!member(patch, "meter_reading").is_null()) merge_meter_reading(s["meter_reading"], patch["meter_reading"], errors);
   if (!member(patch, "payments").is_null()) merge_payments(s["payments"], patch["payments"], errors);
+  if (!member(patch, "reconciliation").is_null())
+    merge_reconciliation(s["reconciliation"], patch["reconciliation"], errors);
   return outcome;
 }
 

@@ -114,6 +114,41 @@ std::vector<std::string> split_lines(const std::string& text) {
   return out;
 }
 
+// A fiscal code as banks write it ("RO 12345678", "12345678"): "RO" kept when written, blanks dropped;
+// empty unless 2 to 10 digits follow.
+std::string read_cif(const std::string& raw) {
+  std::string t = upper_no_blanks(raw);
+  std::string prefix;
+  if (starts_with(t, "RO")) prefix = "RO", t.erase(0, 2);
+  if (t.size() < 2 || t.size() > 10 || !std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return {};
+  return prefix + t;
+}
+
+// The fiscal code named in free text: after "CIF", "CUI", "C.I.F." or "cod fiscal", with an optional ':'
+// and "RO" before the digits ("CUI: RO 1234567", "cif 1234567").
+std::string find_cif(const std::string& text) {
+  const std::string f = fold(text);
+  static const char* const kWords[] = {"cif", "cui", "c.i.f.", "c.u.i.", "cod fiscal"};
+  for (const char* word : kWords) {
+    const std::string w(word);
+    for (size_t at = f.find(w); at != std::string::npos; at = f.find(w, at + 1)) {
+      if (at > 0 && std::isalnum(static_cast<unsigned char>(f[at - 1]))) continue;
+      size_t i = at + w.size();
+      if (i < f.size() && std::isalnum(static_cast<unsigned char>(f[i]))) continue;
+      while (i < f.size() && (f[i] == ' ' || f[i] == ':' || f[i] == '.' || f[i] == '=')) ++i;
+      std::string code;
+      if (f.compare(i, 2, "ro") == 0) code = "RO", i += 2;
+      while (i < f.size() && f[i] == ' ') ++i;
+      std::string digits;
+      while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) digits += f[i++];
+      if (i < f.size() && std::isalnum(static_cast<unsigned char>(f[i]))) continue;
+      if (digits.size() >= 2 && digits.size() <= 10) return code + digits;
+    }
+  }
+  return {};
+}
+
 // An IBAN written somewhere in a text (Romanian first, else any country), without blanks.
 std::string find_iban(const std::string& text, const std::string& except = "") {
   const std::string t = upper_no_blanks(text);
@@ -211,6 +246,7 @@ std::optional<Statement> parse_mt940(const std::string& text) {
       }
       s.lines.back().details = trim(details);
       s.lines.back().counterparty_iban = find_iban(details, s.iban);
+      s.lines.back().counterparty_cif = find_cif(details);
     }
   }
   if (s.lines.empty() && !s.opening_bani) return std::nullopt;
@@ -312,6 +348,10 @@ std::optional<Statement> parse_camt053(const std::string& xml) {
       for (const auto& unstructured : elements(remittance, "Ustrd")) details += (details.empty() ? "" : " ") + xml_unescape(unstructured);
     if (details.empty()) details = text_of(entry, {"AddtlNtryInf"});
     line.details = details;
+    // The party's organisation id is its fiscal code in Romanian statements; else one named in the details.
+    // (Searched as descendants: the outer <Id> would end at the inner one's closing tag.)
+    line.counterparty_cif = read_cif(text_of(parties, {party, "OrgId", "Othr", "Id"}));
+    if (line.counterparty_cif.empty()) line.counterparty_cif = find_cif(details);
     s.lines.push_back(std::move(line));
   }
   return s;
@@ -347,7 +387,7 @@ std::vector<std::string> csv_cells(const std::string& line, char separator) {
   return cells;
 }
 
-enum class Column { Date, ValueDate, Amount, Debit, Credit, Direction, Details, Reference, Name, Iban, Balance };
+enum class Column { Date, ValueDate, Amount, Debit, Credit, Direction, Details, Reference, Name, Iban, Cif, Balance };
 
 // Header names (folded) the exports use for each column.
 const std::map<std::string, Column>& synonyms() {
@@ -370,6 +410,9 @@ const std::map<std::string, Column>& synonyms() {
       {"ordonator", Column::Name}, {"platitor", Column::Name},
       {"iban partener", Column::Iban}, {"cont partener", Column::Iban}, {"counterparty iban", Column::Iban},
       {"iban beneficiar/ordonator", Column::Iban}, {"cont beneficiar/ordonator", Column::Iban}, {"beneficiary iban", Column::Iban},
+      {"cif", Column::Cif}, {"cui", Column::Cif}, {"cod fiscal", Column::Cif}, {"cif partener", Column::Cif},
+      {"cui partener", Column::Cif}, {"cod fiscal partener", Column::Cif}, {"cif beneficiar/ordonator", Column::Cif},
+      {"cod fiscal beneficiar/ordonator", Column::Cif}, {"fiscal code", Column::Cif},
       {"sold", Column::Balance}, {"sold final", Column::Balance}, {"sold contabil", Column::Balance}, {"balance", Column::Balance},
   };
   return m;
@@ -466,6 +509,8 @@ std::optional<Statement> parse_csv(const std::string& text, std::string& problem
     line.counterparty_name = cell(cells, Column::Name);
     line.counterparty_iban = upper_no_blanks(cell(cells, Column::Iban));
     if (line.counterparty_iban.empty()) line.counterparty_iban = find_iban(line.details, s.iban);
+    line.counterparty_cif = read_cif(cell(cells, Column::Cif));
+    if (line.counterparty_cif.empty()) line.counterparty_cif = find_cif(line.details);
     if (auto balance = read_amount(cell(cells, Column::Balance))) last_balance = balance;
     s.lines.push_back(std::move(line));
   }

@@ -192,6 +192,9 @@ Outcome match_incoming(const LineFacts& line, const std::vector<Unit>& units) {
 
 Outcome match_outgoing(const LineFacts& line, const std::vector<Invoice>& invoices) {
   const auto iban = compact(line.counterparty_iban);
+  std::string line_cif;
+  for (char ch : line.counterparty_cif)
+    if (std::isdigit(static_cast<unsigned char>(ch))) line_cif.push_back(ch);
   const auto detail_words = words(line.details + " " + line.counterparty_name);
   const std::set<std::string> dw(detail_words.begin(), detail_words.end());
   const auto payee = folded_key(line.counterparty_name);
@@ -218,7 +221,10 @@ Outcome match_outgoing(const LineFacts& line, const std::vector<Invoice>& invoic
     std::string cif;
     for (char ch : inv.provider_cif)
       if (std::isdigit(static_cast<unsigned char>(ch))) cif.push_back(ch);
-    if (cif.size() >= 2 && (dw.count(cif) || dw.count("ro" + cif))) {
+    if (cif.size() >= 2 && !line_cif.empty() && line_cif == cif) {
+      add(c, "provider_cif", "Codul fiscal al beneficiarului este al furnizorului " + inv.provider, 30);
+      ++identity;
+    } else if (cif.size() >= 2 && (dw.count(cif) || dw.count("ro" + cif))) {
       add(c, "provider_cif", "Detaliile conțin codul fiscal al furnizorului (" + inv.provider_cif + ")", 30);
       ++identity;
     }

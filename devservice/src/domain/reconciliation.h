@@ -66,6 +66,7 @@ struct LineFacts {
   std::string details;
   std::string counterparty_name;
   std::string counterparty_iban;
+  std::string counterparty_cif;
 };
 
 struct Outcome {

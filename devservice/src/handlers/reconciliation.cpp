@@ -24,8 +24,6 @@ namespace rec = reconciliation;
 
 namespace {
 
-constexpr std::size_t kMaxStatementBytes = 20 * 1024 * 1024;
-
 json opt_text(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
 json recon_lei(std::int64_t bani) { return domain::bani_to_lei(bani); }
 json opt_lei(const std::optional<std::int64_t>& b) { return b ? recon_lei(*b) : json(nullptr); }
@@ -66,7 +64,7 @@ json line_json(const store::LineRow& l) {
           {"details", l.details},
           {"counterparty_name", l.counterparty_name},
           {"counterparty_iban", l.counterparty_iban},
-          {"counterparty_cif", ""},
+          {"counterparty_cif", l.counterparty_cif},
           {"bank_reference", l.bank_reference},
           {"state", l.state},
           {"confidence", l.confidence.empty() ? json(nullptr) : json(l.confidence)},
@@ -76,15 +74,6 @@ json line_json(const store::LineRow& l) {
           {"posted", l.state == "posted"},
           {"applied_mode", opt_text(l.applied_mode)},
           {"note", opt_text(l.note)}};
-}
-
-std::string auto_apply_mode(store::StatementsRepository& repo, std::int64_t tenant_id) {
-  auto settings = json::parse(repo.settings_text(tenant_id), nullptr, false);
-  if (settings.is_object() && settings.contains("reconciliation") && settings["reconciliation"].is_object()) {
-    const auto& r = settings["reconciliation"];
-    if (r.contains("auto_apply") && r["auto_apply"] == "off") return "off";
-  }
-  return "exact";
 }
 
 }  // namespace
@@ -128,40 +117,12 @@ Reply upload_statement(Service& service, const Request& req) {
   if (!req.is_multipart_form_data() || !req.has_file("file"))
     throw HttpError(422, pick, {{"file", json::array({pick})}});
   const auto file = req.get_file_value("file");
-  std::string problem;
-  if (file.content.empty()) problem = "Fișierul e gol.";
-  else if (file.content.size() > kMaxStatementBytes) problem = "Fișierul depășește 20 MB.";
-  if (!problem.empty()) throw HttpError(422, problem, {{"file", json::array({problem})}});
-
-  store::StatementsRepository repo(service.db());
-  const auto sha = st::sha256_hex(file.content);
-  if (auto existing = repo.by_sha(access.tenant.id, sha))
-    return {200, {{"data", {{"id", existing->id}, {"processed_at", time_text(existing->processed_at)}}},
+  const auto stored = rec::store_file(service.db(), access.tenant.id, caller.user.id, file.filename, file.content,
+                                      service.clock().now());
+  if (stored.existing)
+    return {200, {{"data", {{"id", stored.statement.id}, {"processed_at", time_text(stored.statement.processed_at)}}},
                   {"message", "Fișierul a mai fost încărcat"}}};
-
-  // A file that cannot be read (a scan, an unknown layout) or that names another account is refused
-  // here, so nothing is kept of it.
-  const auto parsed = st::parse(file.content);
-  if (!parsed.statement) throw HttpError(422, parsed.problem, {{"file", json::array({parsed.problem})}});
-  const auto account = repo.account_by_iban(access.tenant.id, parsed.statement->iban);
-  if (!account) {
-    const auto message = parsed.statement->iban.empty()
-                             ? std::string("Asociația nu are un cont bancar activ în care să intre extrasul. Adaugă contul la „Conturi bancare”.")
-                             : "Contul " + parsed.statement->iban +
-                                   " din extras nu este un cont al asociației. Adaugă-l la „Conturi bancare”, apoi încarcă din nou extrasul.";
-    throw HttpError(422, message, {{"file", json::array({message})}});
-  }
-  store::StatementRow row;
-  row.tenant_id = access.tenant.id;
-  row.bank_account_id = account;
-  row.file_name = domain::trim(file.filename);
-  if (domain::utf8_length(row.file_name) > 255) row.file_name = row.file_name.substr(0, 255);
-  row.sha256 = sha;
-  row.format = parsed.statement->format;
-  row.account_iban = parsed.statement->iban;
-  row.uploaded_by = caller.user.id;
-  row.created_at = service.clock().now();
-  const auto id = repo.create(row, file.content);
+  const auto id = stored.statement.id;
   return {201, {{"data", {{"id", id}, {"processed_at", nullptr}}}}};
 }
 
@@ -181,7 +142,7 @@ Reply process_statement(Service& service, const Request& req) {
     return {200, {{"data", {{"id", statement.id}, {"status", statement.status}}},
                   {"stats", stats(statement, statement.parsed_lines - statement.duplicates_skipped)}}};
 
-  const bool apply = auto_apply_mode(repo, access.tenant.id) == "exact" && rec::records_money(access);
+  const bool apply = rec::auto_apply_mode(repo, access.tenant.id) == "exact" && rec::records_money(access);
   const auto done = rec::process(service.db(), statement, apply, caller.user.id, service.clock().now());
   return {200, {{"data", {{"id", done.statement.id}, {"status", done.statement.status}}},
                 {"stats", stats(done.statement, done.inserted)}}};
@@ -235,7 +196,7 @@ Reply statement_summary(Service& service, const Request& req) {
              {"in", in},
              {"out", out},
              {"balance", balance},
-             {"auto_apply_mode", auto_apply_mode(repo, access.tenant.id)}}}}};
+             {"auto_apply_mode", rec::auto_apply_mode(repo, access.tenant.id)}}}}};
 }
 
 Reply list_statement_lines(Service& service, const Request& req) {

@@ -26,4 +26,8 @@ Reply rematch_statement(Service&, const Request&);
 Reply apply_statement(Service&, const Request&);
 Reply suggest_statement(Service&, const Request&);
 
+// reconciliation_quick.cpp: a statement's incoming payments proposed and confirmed in one dialog.
+Reply import_statement(Service&, const Request&);
+Reply confirm_quick_import(Service&, const Request&);
+
 }  // namespace dv::handlers

@@ -4,6 +4,7 @@
 #include "domain/bank_statements.h"
 #include "domain/clock.h"
 #include "domain/distribution.h"
+#include "domain/validation.h"
 #include "handlers/bills_engine.h"
 #include "http/server.h"
 #include "store/books_repository.h"
@@ -84,7 +85,7 @@ json candidates_json(const std::vector<rc::Candidate>& candidates) {
 
 void rematch(store::StatementsRepository& repo, const store::LineRow& line, const MatchData& data) {
   rc::LineFacts facts{line.direction != "out", line.amount_bani, line.details, line.counterparty_name,
-                      line.counterparty_iban};
+                      line.counterparty_iban, line.counterparty_cif};
   const auto outcome = facts.incoming ? rc::match_incoming(facts, data.units) : rc::match_outgoing(facts, data.invoices);
   repo.save_match(line.id, outcome.state, outcome.score, outcome.confidence, reasons_json(outcome.reasons).dump(),
                   candidates_json(outcome.candidates).dump());
@@ -154,6 +155,54 @@ void post(store::Database& db, const store::LineRow& line, const PostAsk& ask) {
   repo.refresh_status(line.statement_id);
 }
 
+Stored store_file(store::Database& db, std::int64_t tenant_id, std::int64_t user_id, const std::string& file_name,
+                  const std::string& content, std::int64_t now) {
+  namespace st = domain::statements;
+  constexpr std::size_t kMaxStatementBytes = 20 * 1024 * 1024;
+  std::string problem;
+  if (content.empty()) problem = "Fișierul e gol.";
+  else if (content.size() > kMaxStatementBytes) problem = "Fișierul depășește 20 MB.";
+  if (!problem.empty()) throw HttpError(422, problem, {{"file", json::array({problem})}});
+
+  store::StatementsRepository repo(db);
+  const auto sha = st::sha256_hex(content);
+  if (auto existing = repo.by_sha(tenant_id, sha)) return {*existing, true};
+
+  // A file that cannot be read (a scan, an unknown layout) or that names another account is refused
+  // here, so nothing is kept of it.
+  const auto parsed = st::parse(content);
+  if (!parsed.statement) throw HttpError(422, parsed.problem, {{"file", json::array({parsed.problem})}});
+  const auto account = repo.account_by_iban(tenant_id, parsed.statement->iban);
+  if (!account) {
+    const auto message = parsed.statement->iban.empty()
+                             ? std::string("Asociația nu are un cont bancar activ în care să intre extrasul. Adaugă contul la „Conturi bancare”.")
+                             : "Contul " + parsed.statement->iban +
+                                   " din extras nu este un cont al asociației. Adaugă-l la „Conturi bancare”, apoi încarcă din nou extrasul.";
+    throw HttpError(422, message, {{"file", json::array({message})}});
+  }
+  store::StatementRow row;
+  row.tenant_id = tenant_id;
+  row.bank_account_id = account;
+  row.file_name = domain::trim(file_name);
+  if (domain::utf8_length(row.file_name) > 255) row.file_name = row.file_name.substr(0, 255);
+  row.sha256 = sha;
+  row.format = parsed.statement->format;
+  row.account_iban = parsed.statement->iban;
+  row.uploaded_by = user_id;
+  row.created_at = now;
+  row.id = repo.create(row, content);
+  return {row, false};
+}
+
+std::string auto_apply_mode(store::StatementsRepository& repo, std::int64_t tenant_id) {
+  auto settings = json::parse(repo.settings_text(tenant_id), nullptr, false);
+  if (settings.is_object() && settings.contains("reconciliation") && settings["reconciliation"].is_object()) {
+    const auto& r = settings["reconciliation"];
+    if (r.contains("auto_apply") && r["auto_apply"] == "off") return "off";
+  }
+  return "exact";
+}
+
 Processed process(store::Database& db, store::StatementRow statement, bool auto_apply,
                   std::optional<std::int64_t> user_id, std::int64_t now) {
   namespace st = domain::statements;
@@ -185,6 +234,7 @@ Processed process(store::Database& db, store::StatementRow statement, bool auto_
     row.details = l.details;
     row.counterparty_name = l.counterparty_name;
     row.counterparty_iban = l.counterparty_iban;
+    row.counterparty_cif = l.counterparty_cif;
     row.bank_reference = l.bank_reference;
     row.line_key = st::line_key(l);
     if (auto id = repo.insert_line(row)) inserted.push_back(*id);

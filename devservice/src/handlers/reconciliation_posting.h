@@ -42,6 +42,19 @@ struct PostAsk {
 // when the allocation fails its checks (each invoice's remainder and each unit read again here).
 void post(store::Database& db, const store::LineRow& line, const PostAsk& ask);
 
+// A statement file kept by its bytes: the statement the same bytes made before (`existing`), else a
+// new pending statement for the account its IBAN names. A file that cannot be read, or names no
+// account of the association, is refused (422) and nothing is kept.
+struct Stored {
+  store::StatementRow statement;
+  bool existing = false;
+};
+Stored store_file(store::Database& db, std::int64_t tenant_id, std::int64_t user_id, const std::string& file_name,
+                  const std::string& content, std::int64_t now);
+
+// "off" when the association turned automatic application off, else "exact".
+std::string auto_apply_mode(store::StatementsRepository& repo, std::int64_t tenant_id);
+
 struct Processed {
   store::StatementRow statement;  // as saved, with its period, balances and counts
   std::int64_t inserted = 0;

@@ -432,6 +432,8 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Post(v1 + R"(/reconciliation/(\d+)/rematch)", api(svc, h::rematch_statement));
   s.Post(v1 + R"(/reconciliation/(\d+)/apply)", api(svc, h::apply_statement));
   s.Post(v1 + R"(/reconciliation/(\d+)/ai-suggest)", api(svc, h::suggest_statement));
+  s.Post(v1 + "/reconciliation/import-statement", api(svc, h::import_statement));
+  s.Post(v1 + "/reconciliation/import-statement/confirm", api(svc, h::confirm_quick_import));
 
   // Online payment links for the payment slips (none without card payments) and the stand-in card page
   // they open, signed per unit and month.

@@ -202,6 +202,8 @@ CREATE TABLE invitations (
     kReadingReviewMigration,
     // Card payments started from the application and the bills each one names.
     kOnlinePaymentsMigration,
+    // The counterparty's fiscal code on bank statement lines.
+    kStatementCifMigration,
 };
 
 }  // namespace

@@ -74,4 +74,10 @@ CREATE TABLE statement_postings (
 CREATE INDEX statement_postings_line ON statement_postings(line_id);
 )SQL";
 
+// The counterparty's fiscal code, when the bank gives it (a CSV column, CAMT's organisation id, or
+// "CIF"/"CUI" in the details).
+const char* const kStatementCifMigration = R"SQL(
+ALTER TABLE statement_lines ADD COLUMN counterparty_cif TEXT NOT NULL DEFAULT '';
+)SQL";
+
 }  // namespace dv::store

@@ -3,5 +3,6 @@
 namespace dv::store {
 
 extern const char* const kStatementsMigration;
+extern const char* const kStatementCifMigration;
 
 }  // namespace dv::store

@@ -45,7 +45,7 @@ StatementRow read_statement(Statement& st) {
 const char* kLineSelect =
     "SELECT id, tenant_id, statement_id, bank_account_id, line_no, value_date, booking_date, direction, amount_bani, "
     "currency, details, counterparty_name, counterparty_iban, bank_reference, line_key, state, score, confidence, "
-    "reasons, candidates, applied_mode, note, posted_at FROM statement_lines ";
+    "reasons, candidates, applied_mode, note, posted_at, counterparty_cif FROM statement_lines ";
 
 LineRow read_line(Statement& st) {
   LineRow r;
@@ -72,6 +72,7 @@ LineRow read_line(Statement& st) {
   r.applied_mode = st.opt_text(20);
   r.note = st.opt_text(21);
   r.posted_at = st.opt_integer(22);
+  r.counterparty_cif = st.text(23);
   return r;
 }
 
@@ -175,11 +176,11 @@ std::optional<std::int64_t> StatementsRepository::insert_line(const LineRow& r) 
   auto st = m_db.prepare(
       "INSERT OR IGNORE INTO statement_lines (tenant_id, statement_id, bank_account_id, line_no, value_date, "
       "booking_date, direction, amount_bani, currency, details, counterparty_name, counterparty_iban, bank_reference, "
-      "line_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "line_key, counterparty_cif) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   st.bind(1, r.tenant_id).bind(2, r.statement_id).bind(3, r.bank_account_id).bind(4, r.line_no);
   st.bind(5, r.value_date).bind(6, r.booking_date).bind(7, r.direction).bind(8, r.amount_bani).bind(9, r.currency);
   st.bind(10, r.details).bind(11, r.counterparty_name).bind(12, r.counterparty_iban).bind(13, r.bank_reference);
-  st.bind(14, r.line_key);
+  st.bind(14, r.line_key).bind(15, r.counterparty_cif);
   st.run();
   if (m_db.changes() == 0) return std::nullopt;
   return m_db.last_insert_id();

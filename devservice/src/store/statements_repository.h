@@ -53,6 +53,7 @@ struct LineRow {
   std::string details;
   std::string counterparty_name;
   std::string counterparty_iban;
+  std::string counterparty_cif;  // the counterparty's fiscal code as the bank wrote it ("RO12345678")
   std::string bank_reference;
   std::string line_key;
   std::string state = "unmatched";

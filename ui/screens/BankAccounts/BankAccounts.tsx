@@ -24,6 +24,7 @@ import {
   StatusPill,
   type Column,
 } from '../../core/toolkit';
+import { ListBody } from '../_books-shared/ListBody';
 import { AccountPanel, TransactionPanel } from './BankPanels';
 import { fetchAccounts, fetchTransactions } from './bankAccounts.data';
 import {
@@ -121,19 +122,18 @@ export default function BankAccounts() {
     );
   }
 
-  let body;
-  if (accounts.status === 'error' && !accounts.data) {
-    body = <ErrorState title="Nu am putut încărca registrele bancare" error={accounts.error} onRetry={accounts.reload} />;
-  } else if (accounts.status === 'ready' && list.length === 0) {
-    body = (
-      <EmptyState
-        title="Nu există conturi bancare"
-        description="Adaugă primul cont bancar al asociației, apoi poți înregistra tranzacțiile."
-        actions={canAddAccount ? <Button variant="primary" onClick={() => setPanel('account')}>Adaugă cont</Button> : undefined}
-      />
-    );
-  } else {
-    body = (
+  const body = (
+    <ListBody
+      failed={accounts.status === 'error' && !accounts.data}
+      error={accounts.error}
+      errorTitle="Nu am putut încărca registrele bancare"
+      onRetry={accounts.reload}
+      empty={accounts.status === 'ready' && list.length === 0 ? {
+        title: 'Nu există conturi bancare',
+        description: 'Adaugă primul cont bancar al asociației, apoi poți înregistra tranzacțiile.',
+        actions: canAddAccount ? <Button variant="primary" onClick={() => setPanel('account')}>Adaugă cont</Button> : undefined,
+      } : null}
+    >
       <DataTable
         rows={shown}
         columns={columns}
@@ -145,8 +145,8 @@ export default function BankAccounts() {
         emptyLabel="Niciun cont nu se potrivește căutării."
         ariaLabel="Conturi bancare"
       />
-    );
-  }
+    </ListBody>
+  );
 
   return (
     <Page className="ba-screen">

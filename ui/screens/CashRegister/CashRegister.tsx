@@ -10,8 +10,6 @@ import {
   Badge,
   Button,
   DataTable,
-  EmptyState,
-  ErrorState,
   FilterBar,
   openOverlayCount,
   Page,
@@ -24,6 +22,7 @@ import {
   StatCard,
   type Column,
 } from '../../core/toolkit';
+import { ListBody } from '../_books-shared/ListBody';
 import { CashOperationDialog } from './CashOperationDialog';
 import { fetchCashMonth } from './cashRegister.data';
 import {
@@ -107,27 +106,22 @@ export default function CashRegister() {
     },
   ], [totals.income, totals.expense, closing]);
 
-  let body;
-  if (month.status === 'error' && !data) {
-    body = <ErrorState error={month.error} onRetry={month.reload} />;
-  } else if (!firstLoad && rows.length === 0) {
-    body = (
-      <EmptyState
-        title="Nicio operațiune în această lună"
-        description={`Registrul de casă e gol pentru ${periodText.toLowerCase()}. Alege altă perioadă sau adaugă prima operațiune.`}
-        actions={canWrite ? <Button variant="primary" onClick={() => setAdding(true)}>Adaugă operațiune</Button> : undefined}
-      />
-    );
-  } else if (!firstLoad && shown.length === 0) {
-    body = (
-      <EmptyState
-        title="Niciun rând nu se potrivește"
-        description="Filtrele active elimină toate operațiunile lunii. Schimbă tipul sau golește căutarea."
-        actions={<Button onClick={resetFilters}>Șterge filtrele</Button>}
-      />
-    );
-  } else {
-    body = (
+  const body = (
+    <ListBody
+      failed={month.status === 'error' && !data}
+      error={month.error}
+      onRetry={month.reload}
+      empty={!firstLoad && rows.length === 0 ? {
+        title: 'Nicio operațiune în această lună',
+        description: `Registrul de casă e gol pentru ${periodText.toLowerCase()}. Alege altă perioadă sau adaugă prima operațiune.`,
+        actions: canWrite ? <Button variant="primary" onClick={() => setAdding(true)}>Adaugă operațiune</Button> : undefined,
+      } : null}
+      filtered={!firstLoad && shown.length === 0 ? {
+        title: 'Niciun rând nu se potrivește',
+        description: 'Filtrele active elimină toate operațiunile lunii. Schimbă tipul sau golește căutarea.',
+        onClear: resetFilters,
+      } : null}
+    >
       <DataTable
         rows={shown}
         columns={columns}
@@ -139,8 +133,8 @@ export default function CashRegister() {
         ariaLabel="Registru casă"
         className="cr-grid"
       />
-    );
-  }
+    </ListBody>
+  );
 
   return (
     <Page className="cr-screen">

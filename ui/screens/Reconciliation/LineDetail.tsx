@@ -29,10 +29,12 @@ export interface LineDetailProps {
   onToggleIgnore: (line: Line) => void;
   onUndone: (line: Line) => void;
   setBusy: (busy: boolean) => void;
+  /** The undo confirmation, opened here or by the U key on the grid. */
+  undoing: boolean;
+  setUndoing: (open: boolean) => void;
 }
 
-export function LineDetail({ statementId, line, canRecord, busy, onConfirm, onAllocate, onToggleIgnore, onUndone, setBusy }: LineDetailProps) {
-  const [undoing, setUndoing] = useState(false);
+export function LineDetail({ statementId, line, canRecord, busy, onConfirm, onAllocate, onToggleIgnore, onUndone, setBusy, undoing, setUndoing }: LineDetailProps) {
   const [reason, setReason] = useState('');
 
   if (!line) {
@@ -56,6 +58,7 @@ export function LineDetail({ statementId, line, canRecord, busy, onConfirm, onAl
   ];
 
   const doUndo = async () => {
+    if (busy) return;
     setBusy(true);
     try {
       await undoLine(statementId, line.id, reason);
@@ -146,7 +149,7 @@ export function LineDetail({ statementId, line, canRecord, busy, onConfirm, onAl
         </>
       )}
       <ConfirmDialog
-        open={undoing}
+        open={undoing && line.state === 'posted'}
         tone="danger"
         title="Desfaci potrivirea?"
         busy={busy}

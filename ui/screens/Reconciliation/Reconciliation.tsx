@@ -1,10 +1,12 @@
 // Bank reconciliation (/admin/reconciliation): the uploaded statements and the outgoing payments no
 // invoice explains; "Încarcă extras" uploads a file and processes it (the same file again reopens the
-// statement it made), and a statement opens with its lines to match, confirm, ignore or undo.
+// statement it made), and a statement opens with its lines to match, confirm, ignore or undo; "Import
+// rapid" handles a statement's incoming payments in one dialog and "Aplicare automată" sets what
+// processing applies by itself.
 import { useMemo, useRef, useState } from 'react';
 import { useLoad } from '../../core/data';
 import { countWithDe, formatDate, formatDateTime, formatMoney } from '../../core/format';
-import { useAppContext } from '../../core/shell/stores';
+import { useAppContext, usePermissions } from '../../core/shell/stores';
 import {
   Button,
   DataTable,
@@ -19,6 +21,8 @@ import {
   type Column,
 } from '../../core/toolkit';
 import { ListBody } from '../_books-shared/ListBody';
+import { AutoApplyDialog } from './AutoApplyDialog';
+import { QuickImportDialog } from './QuickImportDialog';
 import { StatementView } from './StatementView';
 import { fetchOutgoing, fetchStatements, processStatement, uploadStatement, type OutgoingLine } from './reconciliation.data';
 import { formatLabel, processedToast, searchStatements, statusOf, type Statement } from './reconciliation.logic';
@@ -33,6 +37,9 @@ export default function Reconciliation() {
   const role = String(ctx.tenant?.role ?? '');
   const platform = ctx.user?.is_platform_admin === true;
   const canRecord = platform || role === 'admin' || role === 'president';
+  const { gate } = usePermissions();
+  const canSettings = gate.can('settings.manage');
+  const [dialog, setDialog] = useState<'quick' | 'auto' | null>(null);
   const [view, setView] = useState<View>('statements');
   const [search, setSearch] = useState('');
   const [open, setOpen] = useState<{ id: string; direction: '' | 'out' } | null>(null);
@@ -129,7 +136,9 @@ export default function Reconciliation() {
         title="Reconciliere bancară"
         subtitle="Încarci extrasul de cont; încasările se potrivesc cu apartamentele, iar plățile cu facturile furnizorilor, care devin achitate la data din extras."
         actions={<>
+          {canSettings && <Button onClick={() => setDialog('auto')}>Aplicare automată</Button>}
           <Button onClick={reloadLists} disabled={statements.loading}>Actualizează</Button>
+          <Button onClick={() => setDialog('quick')} disabled={uploading}>Import rapid</Button>
           {uploadButton}
         </>}
       />
@@ -202,6 +211,17 @@ export default function Reconciliation() {
             />
           </ListBody>
         </>
+      )}
+      {dialog === 'quick' && (
+        <QuickImportDialog
+          canRecord={canRecord}
+          onClose={() => setDialog(null)}
+          onChanged={reloadLists}
+          onOpenStatement={(id) => { setDialog(null); setOpen({ id, direction: '' }); }}
+        />
+      )}
+      {dialog === 'auto' && ctx.tenantId && (
+        <AutoApplyDialog tenantId={ctx.tenantId} canSave={canRecord} onClose={() => setDialog(null)} />
       )}
     </Page>
   );

@@ -59,6 +59,7 @@ export function StatementView({ statementId, initialDirection, canRecord, onBack
   const [busy, setBusy] = useState(false);
   const [allocating, setAllocating] = useState<{ line: Line; split: boolean } | null>(null);
   const [applying, setApplying] = useState(false);
+  const [undoing, setUndoing] = useState(false);
   const requestSeq = useRef(0);
   const moreController = useRef<AbortController | null>(null);
 
@@ -190,6 +191,9 @@ export function StatementView({ statementId, initialDirection, canRecord, onBack
       } else if (lower === 'i' && selected.state !== 'posted') {
         e.preventDefault();
         void toggleIgnore(selected);
+      } else if (lower === 'u' && canRecord && selected.state === 'posted' && !busy) {
+        e.preventDefault();
+        setUndoing(true);
       }
     };
     window.addEventListener('keydown', onKey);
@@ -326,6 +330,8 @@ export function StatementView({ statementId, initialDirection, canRecord, onBack
           onToggleIgnore={(l) => void toggleIgnore(l)}
           onUndone={(l) => void refreshLine(l.id)}
           setBusy={setBusy}
+          undoing={undoing}
+          setUndoing={setUndoing}
         />
       </div>
       {allocating && (

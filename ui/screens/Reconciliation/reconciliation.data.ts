@@ -1,6 +1,6 @@
 // The reconciliation screen's service calls.
 import { api, request } from '../../core/api';
-import { toLine, toStatement, type Line, type Statement } from './reconciliation.logic';
+import { toLine, toQuickImport, toQuickResult, toStatement, type Line, type QuickImport, type QuickResult, type Statement } from './reconciliation.logic';
 
 export async function fetchStatements(signal: AbortSignal): Promise<{ rows: Statement[]; total: number }> {
   const page = await api.paged<unknown>('/reconciliation', { per_page: 100 }, signal);
@@ -97,4 +97,29 @@ export async function searchTargets(type: 'apartment' | 'invoice', q: string, si
 
 export function confirmationPdf(id: string): Promise<Uint8Array> {
   return api.bytes(`/payment-confirmations/${encodeURIComponent(id)}/pdf`);
+}
+
+/** The quick import: the file read and its incoming payments proposed; the answer without a statement is refused. */
+export async function quickImport(file: File): Promise<QuickImport> {
+  const answer = toQuickImport(await api.upload('/reconciliation/import-statement', { file }));
+  if (!answer) throw new Error('Serverul nu a returnat potrivirile așteptate.');
+  return answer;
+}
+
+export async function confirmQuickImport(statementId: string, matches: { transactionId: string; apartmentId: string }[]): Promise<QuickResult> {
+  return toQuickResult(await api.post('/reconciliation/import-statement/confirm', {
+    reconciliation_id: Number(statementId),
+    matches: matches.map((m) => ({ transaction_id: Number(m.transactionId), apartment_id: Number(m.apartmentId) })),
+  }));
+}
+
+export type AutoApply = 'exact' | 'off';
+
+export async function fetchAutoApply(tenantId: string, signal: AbortSignal): Promise<AutoApply> {
+  const t = await api.get<{ settings?: { reconciliation?: { auto_apply?: unknown } } }>(`/tenants/${encodeURIComponent(tenantId)}`, undefined, signal);
+  return t?.settings?.reconciliation?.auto_apply === 'off' ? 'off' : 'exact';
+}
+
+export function saveAutoApply(tenantId: string, mode: AutoApply): Promise<unknown> {
+  return api.put(`/tenants/${encodeURIComponent(tenantId)}`, { settings: { reconciliation: { auto_apply: mode } } });
 }

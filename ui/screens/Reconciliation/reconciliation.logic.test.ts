@@ -4,10 +4,16 @@ import {
   allocationCheck,
   applyLoop,
   balanceCard,
+  initialTicks,
   linesQuery,
   processedToast,
   progressText,
   proposedAmount,
+  quickDescription,
+  quickResultText,
+  quickToast,
+  toQuickImport,
+  toQuickResult,
   type ApplyProgress,
   type ApplyRound,
   type TypedAllocation,
@@ -100,5 +106,43 @@ describe('applyLoop', () => {
     expect(calls).toBe(2);
     expect(result.errors).toEqual(['1', '2', '3', '4', '5']);
     expect(progressText(seen[0])).toBe('1 înregistrată, 6 trecute în „De verificat” cu motivul · mai sunt 50');
+  });
+});
+
+describe('quick import', () => {
+  const answer = {
+    reconciliation_id: 7, file_name: '', format: 'csv:bcr',
+    summary: { matched: 1, review: 1, unmatched: 1, incoming: 3 },
+    suggestions: [
+      { id: 1, value_date: '2026-03-02', amount: 250, state: 'matched', counterparty_name: 'Pop Ion', match: { apartment_id: 4, label: 'Ap. 4', score: 96, confidence: 'high', amount_exact: true } },
+      { id: 2, value_date: '2026-03-03', amount: 120, state: 'review', description: 'intretinere', match: { apartment_id: 9, label: 'Ap. 9', score: 60, confidence: 'medium' } },
+      { id: 3, value_date: '2026-03-04', amount: 80, state: 'unmatched', description: 'transfer' },
+      { id: 4, value_date: '2026-03-05', amount: 10, state: 'matched' },
+    ],
+  };
+
+  it('reads the answer and ticks only the safe matches that name a unit', () => {
+    const q = toQuickImport(answer)!;
+    expect(q.fileName).toBe('Extras de cont');
+    expect(q.suggestions.map((s) => [s.text, s.match?.apartmentId ?? null])).toEqual([
+      ['Pop Ion', '4'], ['intretinere', '9'], ['transfer', null], ['', null],
+    ]);
+    expect([...initialTicks(q.suggestions)]).toEqual(['1']);
+    expect(quickDescription(q)).toBe('CSV BCR, 3 încasări: 1 potrivită, 1 de verificat, 1 nepotrivită.');
+  });
+
+  it('refuses an answer that names no statement', () => {
+    expect(toQuickImport({ suggestions: [] })).toBeNull();
+    expect(toQuickImport(null)).toBeNull();
+  });
+
+  it.each([
+    ['one recorded', { payments_created: 1, failed: 0, errors: [] }, '1 înregistrată', '1 încasare înregistrată'],
+    ['some refused', { payments_created: 20, failed: 2, errors: [{ message: 'Linia este deja înregistrată.' }] }, '20 de înregistrate · 2 eșuate', '20 de încasări înregistrate, 2 eșuate'],
+    ['none recorded', { payments_created: 0, failed: 1, errors: [{ message: 'x' }] }, '0 înregistrate · 1 eșuată', null],
+  ])('%s', (_name, raw, text, toastText) => {
+    const r = toQuickResult(raw);
+    expect(quickResultText(r)).toBe(text);
+    expect(quickToast(r)).toBe(toastText);
   });
 });

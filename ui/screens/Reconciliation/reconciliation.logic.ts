@@ -336,3 +336,93 @@ export function matchesNoun(n: number): string {
 export function linesNoun(n: number): string {
   return countWithDe(n, 'linie', 'linii');
 }
+
+// ---------------------------------------------------------------------------------------------- quick import
+
+export interface QuickMatch { apartmentId: string; label: string; score: number; confidence: string | null; exact: boolean }
+export interface QuickSuggestion {
+  id: string;
+  valueDate: string;
+  amount: number;
+  currency: string;
+  text: string;
+  state: LineState;
+  match: QuickMatch | null;
+}
+export interface QuickImport {
+  statementId: string;
+  fileName: string;
+  format: string;
+  counts: { matched: number; review: number; unmatched: number; incoming: number };
+  suggestions: QuickSuggestion[];
+}
+
+/** The quick-import answer, or null when it names no statement. */
+export function toQuickImport(raw: unknown): QuickImport | null {
+  const r = obj(raw);
+  if (r.reconciliation_id == null || str(r.reconciliation_id) === '') return null;
+  const summary = obj(r.summary);
+  return {
+    statementId: str(r.reconciliation_id),
+    fileName: str(r.file_name).trim() || 'Extras de cont',
+    format: str(r.format),
+    counts: { matched: num(summary.matched), review: num(summary.review), unmatched: num(summary.unmatched), incoming: num(summary.incoming) },
+    suggestions: arr(r.suggestions).map(obj).map((s) => {
+      const m = s.match == null ? null : obj(s.match);
+      return {
+        id: str(s.id),
+        valueDate: str(s.value_date),
+        amount: Math.abs(num(s.amount)),
+        currency: str(s.currency) || 'RON',
+        text: str(s.counterparty_name) || str(s.description),
+        state: lineState(s.state),
+        match: m && m.apartment_id != null && str(m.apartment_id) !== '' ? {
+          apartmentId: str(m.apartment_id),
+          label: str(m.label),
+          score: Math.round(Math.min(100, Math.max(0, num(m.score)))),
+          confidence: m.confidence ? str(m.confidence) : null,
+          exact: m.amount_exact === true,
+        } : null,
+      };
+    }),
+  };
+}
+
+/** The suggestions ticked at first: the safe matches that name a unit. */
+export function initialTicks(list: QuickSuggestion[]): Set<string> {
+  return new Set(list.filter((s) => s.state === 'matched' && s.match).map((s) => s.id));
+}
+
+/** "CSV BCR, 3 încasări: 1 potrivită, 1 de verificat, 1 nepotrivită." */
+export function quickDescription(q: QuickImport): string {
+  const { matched, review, unmatched, incoming } = q.counts;
+  return `${formatLabel(q.format) || 'Extras'}, ${countWithDe(incoming, 'încasare', 'încasări')}: `
+    + `${matched} ${pluralRo(matched, 'potrivită', 'potrivite', 'de potrivite')}, ${review} de verificat, `
+    + `${unmatched} ${pluralRo(unmatched, 'nepotrivită', 'nepotrivite', 'de nepotrivite')}.`;
+}
+
+export interface QuickResult { created: number; failed: number; errors: string[] }
+
+export function toQuickResult(raw: unknown): QuickResult {
+  const r = obj(raw);
+  return {
+    created: num(r.payments_created),
+    failed: num(r.failed),
+    errors: arr(r.errors).map((e) => str(obj(e).message)).filter(Boolean),
+  };
+}
+
+/** The result line in the dialog: "2 înregistrate · 1 eșuată". */
+export function quickResultText(r: QuickResult): string {
+  let t = `${r.created} ${pluralRo(r.created, 'înregistrată', 'înregistrate', 'de înregistrate')}`;
+  if (r.failed > 0) t += ` · ${r.failed} ${pluralRo(r.failed, 'eșuată', 'eșuate', 'de eșuate')}`;
+  return t;
+}
+
+/** The toast after confirming: "2 încasări înregistrate, 1 eșuată"; null when nothing was recorded. */
+export function quickToast(r: QuickResult): string | null {
+  if (r.created === 0) return null;
+  let t = `${countWithDe(r.created, 'încasare', 'încasări')} ${pluralRo(r.created, 'înregistrată', 'înregistrate', 'înregistrate')}`;
+  if (r.failed > 0) t += `, ${r.failed} ${pluralRo(r.failed, 'eșuată', 'eșuate', 'de eșuate')}`;
+  return t;
+}
