@@ -1,5 +1,5 @@
 // Card payments from the application: the calculations as tables, then the service end to end —
-// refusals at the start, a confirmation booked once (replay, cancel, expiry), the money over two bills
+// refusals at the start, a confirmation booked once (replay, cancel, expiry), a carried rest paid once
 // and the resident's reach limited to their own units.
 #include <gtest/gtest.h>
 
