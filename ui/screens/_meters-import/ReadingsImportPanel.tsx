@@ -444,7 +444,7 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
 
   const footer =
     stage === 'review' ? (
-      <div className="mi-footer">
+      <div className="ri-footer">
         <span>{counts.apply > 0 ? `${countWithDe(counts.apply, 'citire gata', 'citiri gata')} pentru ${periodText}` : 'Nicio citire gata de salvare'}</span>
         <Button variant="ghost" onClick={reset}>Alt fișier</Button>
         <Button variant="primary" disabled={counts.apply === 0} onClick={() => setConfirming(true)}>
@@ -452,16 +452,16 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
         </Button>
       </div>
     ) : stage === 'columns' ? (
-      <div className="mi-footer">
+      <div className="ri-footer">
         <Button variant="ghost" onClick={reset}>Alt fișier</Button>
         <Button variant="primary" disabled={valueMissing || meterMissing} onClick={() => setStage('review')}>Continuă la verificare</Button>
       </div>
     ) : stage === 'saving' ? (
-      <div className="mi-footer">
+      <div className="ri-footer">
         <Button disabled={stopping} onClick={() => { stopRef.current = true; setStopping(true); }}>{stopping ? 'Se oprește…' : 'Oprește salvarea'}</Button>
       </div>
     ) : stage === 'done' ? (
-      <div className="mi-footer">
+      <div className="ri-footer">
         <Button variant="ghost" onClick={() => setStage('review')}>Înapoi la verificare</Button>
         <Button variant="ghost" onClick={reset}>Importă alt fișier</Button>
         <Button variant="primary" onClick={onClose}>Închide</Button>
@@ -733,11 +733,15 @@ function ReviewRow({ r, targets, rows, edits, onEdit, onEdits }: {
   const id = r.row.id;
   const current = edits.get(id) ?? {};
   const chooser = choosing || r.status === 'notfound' || r.status === 'ambiguous';
-  const options = r.candidates.length > 0
-    ? r.candidates
-    : targets.filter((t) => f.apartment && apartmentKey(t.apartment) === apartmentKey(f.apartment)).length > 0
-      ? targets.filter((t) => apartmentKey(t.apartment) === apartmentKey(f.apartment))
-      : targets;
+  // Only a row whose meter is being chosen needs its options: the candidates, else the apartment's
+  // meters, else every meter.
+  const options = useMemo(() => {
+    if (!chooser) return [];
+    if (r.candidates.length > 0) return r.candidates;
+    const key = f.apartment ? apartmentKey(f.apartment) : '';
+    const own = key ? targets.filter((t) => apartmentKey(t.apartment) === key) : [];
+    return own.length > 0 ? own : targets;
+  }, [chooser, r.candidates, f.apartment, targets]);
   const place = [f.building, f.staircase ? `sc. ${f.staircase}` : ''].filter(Boolean).join(', ');
   return (
     <tr data-status={r.status}>
@@ -773,7 +777,8 @@ function ReviewRow({ r, targets, rows, edits, onEdit, onEdits }: {
         {r.row.origin === 'ocr' && <Badge tone="neutral">OCR</Badge>}
         {r.message && <small className="mi-msg">{r.message}</small>}
       </td>
-      <td className="mi-actions">
+      <td>
+        <div className="mi-actions">
         {r.status === 'decrease' && !r.acked && (
           <Button size="sm" title="Contorul a fost schimbat sau resetat: consumul devine indexul nou" onClick={() => onEdit(id, { ack: true })}>Contor resetat</Button>
         )}
@@ -786,6 +791,7 @@ function ReviewRow({ r, targets, rows, edits, onEdit, onEdits }: {
         {r.status === 'excluded'
           ? <Button size="sm" variant="ghost" onClick={() => onEdit(id, { excluded: false })}>Include</Button>
           : <Button size="sm" variant="ghost" onClick={() => onEdit(id, { excluded: true })}>Exclude rândul din import</Button>}
+        </div>
       </td>
     </tr>
   );
