@@ -119,6 +119,9 @@ test('a card payment started from the bills screen and cancelled books nothing',
   const reloaded = page.waitForRequest((r) => /\/bills\?/.test(r.url()) && r.url().includes('page=1'));
   await page.getByRole('button', { name: 'Gata' }).click();
   await reloaded;
+  // A list's panel offers the resident the paperless slip for its apartment.
+  await page.getByRole('grid', { name: 'Liste de plată' }).getByRole('row').nth(1).click();
+  await expect(page.getByRole('dialog', { name: 'Listă de plată' }).getByRole('button', { name: 'Activează fluturașul online' })).toBeVisible();
 });
 
 test('the paperless slip is switched on from the home card and off in the settings', async ({ page, signIn, service }) => {

@@ -1,10 +1,11 @@
 // The register's side panel: one bill's dates, how its total is made, the
-// notes on carried balances, superseded rests and credit, its expense rows and
-// its PDF.
+// notes on carried balances, superseded rests and credit, its expense rows,
+// the resident's paperless slip note and its PDF.
 import type { ReactNode } from 'react';
 import { formatDate, formatDateLong, formatMoney } from '../../core/format';
 import { Badge, Button, Sheet, StatusPill } from '../../core/toolkit';
 import { billStatusInfo } from '../_bills-shared/billStatus';
+import { PaperlessBillNote } from '../_payments-shared/PaperlessBillNote';
 import {
   broughtHint,
   creditText,
@@ -159,6 +160,7 @@ export function BillPanel({ row, bill, detailsLoading, staff, position, count, p
           </span>
         </h3>
         {rowsBody}
+        {!staff && <PaperlessBillNote apartmentNumber={bill.number} slipBillId={bill.id} />}
       </div>
     </Sheet>
   );

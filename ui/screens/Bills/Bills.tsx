@@ -24,7 +24,6 @@ import {
 } from '../../core/toolkit';
 import { billStatusInfo } from '../_bills-shared/billStatus';
 import { OnlinePaymentDialog } from '../_payments-shared/OnlinePaymentDialog';
-import { PaperlessBillNote } from '../_payments-shared/PaperlessBillNote';
 import { BillPanel } from './BillPanel';
 import { fetchApartmentChoices, fetchBill, fetchBillPdf, fetchBillsPage, fetchOnlineAvailable, type BillsScope } from './bills.data';
 import {
@@ -397,12 +396,6 @@ export default function Bills() {
           </>
         }
       />
-      {!staff && ctx.apartment && (
-        <PaperlessBillNote
-          apartmentNumber={ctx.apartment.number}
-          slipBillId={[...rows].filter((r) => r.bill.apartmentId === ctx.apartment?.id).sort((a, b) => b.periodKey - a.periodKey)[0]?.id ?? null}
-        />
-      )}
       <FilterBar activeCount={anyFilter ? 1 : 0} onReset={anyFilter ? resetAll : undefined}>
         <Select
           aria-label="An"
