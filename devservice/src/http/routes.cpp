@@ -21,6 +21,7 @@
 #include "handlers/distribution_handlers.h"
 #include "handlers/invoice_handlers.h"
 #include "handlers/meters_handlers.h"
+#include "handlers/meter_readings_files_handlers.h"
 #include "handlers/profile_handlers.h"
 #include "handlers/registry_handlers.h"
 #include "handlers/consumption_conventions_handlers.h"
@@ -223,6 +224,10 @@ void register_routes(httplib::Server& s, app::Service& svc) {
   s.Get(v1 + "/meters/grid", api(svc, h::meters_grid));
   s.Get(v1 + "/meters/grid/first-missing", api(svc, h::meters_grid_first_missing));
   s.Post(v1 + "/meters/readings/import-confirm", api(svc, h::import_meter_readings));
+  // Files the readings import sends here (a scanned sheet, an old .xls) and the history it weighs.
+  s.Post(v1 + "/meters/readings/ocr-pdf", api(svc, h::ocr_meter_readings_pdf));
+  s.Post(v1 + "/meters/readings/import-preview", api(svc, h::preview_meter_readings_xls));
+  s.Get(v1 + "/consumptions", api(svc, h::list_consumption_totals));
   // Meters created in bulk from a spreadsheet: a dry run with each row's verdict, then the creation.
   s.Post(v1 + "/meters/import", api(svc, h::import_meters));
   s.Get(v1 + "/meters/import-template", page(svc, h::meters_import_template));
