@@ -22,8 +22,8 @@ struct Line {
   std::string bank_reference;
   std::string counterparty_name;
   std::string counterparty_iban;
-  std::string counterparty_cif;  // "RO12345678" or "12345678"; empty when the file names none
   std::string details;
+  std::string counterparty_cif;  // "RO12345678" or "12345678"; empty when the file names none
 };
 
 struct Statement {
