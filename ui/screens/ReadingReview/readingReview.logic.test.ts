@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import {
   batches, correctionBody, cursorAfterVerify, formatIndex, monthChoices, ocrDiffers, rejectTitle, remindQuestion,
   runCleanRounds, verifiedToast, windowBody, windowRowsValid, type BulkRound, type WindowForm,
+  DEFAULT_QUEUE_FILTERS, activeQueueFilters, appendPage, bulkFilters, photoCaption, proposalRule, proposalStatus, queueQuery,
+  signalsOf, stepCursor, wantsNextPage, withFilter,
 } from './readingReview.logic';
 
 describe('the cursor after a verification', () => {
@@ -113,5 +115,72 @@ describe('texts', () => {
   it('offers next month and the fourteen before it', () => {
     const months = monthChoices(new Date(2026, 11, 16));
     expect([months.length, months[0], months[1], months[14]]).toEqual([15, { year: 2027, month: 1 }, { year: 2026, month: 12 }, { year: 2025, month: 11 }]);
+  });
+});
+
+describe('the queue filters', () => {
+  it('clears the staircase when the building changes, and counts what differs from the defaults', () => {
+    const chosen = { ...DEFAULT_QUEUE_FILTERS, buildingId: '1', staircaseId: '4' };
+    expect(withFilter(chosen, 'buildingId', '2')).toMatchObject({ buildingId: '2', staircaseId: '' });
+    expect(withFilter(chosen, 'buildingId', '1').staircaseId).toBe('4');
+    expect(activeQueueFilters(DEFAULT_QUEUE_FILTERS)).toBe(0);
+    expect(activeQueueFilters({ ...DEFAULT_QUEUE_FILTERS, sort: 'received' })).toBe(0);
+    expect(activeQueueFilters({ ...chosen, status: '', q: ' 12 ' })).toBe(4);
+  });
+  it('sends only the filters that are set, and the bulk calls carry them with the month', () => {
+    const f = { ...DEFAULT_QUEUE_FILTERS, staircaseId: '4', utilityId: '9', q: '  12 ' };
+    expect(queueQuery({ year: 2026, month: 3 }, f, 2)).toEqual({
+      year: 2026, month: 3, status: 'pending', anomaly: undefined, building_id: undefined, staircase_id: '4', utility_type_id: '9', sort: 'anomaly', q: '12', per_page: 60, page: 2,
+    });
+    expect(bulkFilters({ year: 2026, month: 3 }, f)).toEqual({ year: 2026, month: 3, staircase_id: 4, utility_type_id: 9, q: '12' });
+  });
+});
+
+describe('paging and the cursor', () => {
+  it.each([
+    // cursor index, loaded, page, last page → next page wanted
+    [44, 60, 1, 3, false],
+    [45, 60, 1, 3, true],
+    [59, 60, 3, 3, false], // nothing after the last page
+    [0, 10, 1, 2, true],
+  ])('cursor at %i of %i (page %i of %i) → %s', (at, loaded, page, last, expected) => {
+    expect(wantsNextPage(at, loaded, page, last)).toBe(expected);
+  });
+  it('appends a later page without the rows already shown', () => {
+    expect(appendPage([{ id: 1 }, { id: 2 }], [{ id: 2 }, { id: 3 }]).map((r) => r.id)).toEqual([1, 2, 3]);
+  });
+  it.each([
+    [null, 1, 'a'],
+    ['a', 1, 'b'],
+    ['c', 1, 'c'], // stays on the last loaded row
+    ['a', -1, 'a'],
+    ['gone', -1, 'a'],
+  ] as const)('from %s, step %i → %s', (cursor, step, expected) => {
+    expect(stepCursor(['a', 'b', 'c'], cursor, step)).toBe(expected);
+  });
+});
+
+describe('texts of a row', () => {
+  it.each([
+    [120.5, null, null, 'Index scris: 120,5'],
+    [120.5, 121.5, null, 'Index scris: 120,5 · citit din poză: 121,5'],
+    [120.5, 121.5, 87, 'Index scris: 120,5 · citit din poză: 121,5 (încredere 87%)'],
+  ])('photo caption of %s, OCR %s, confidence %s', (index, ocr, confidence, expected) => {
+    expect(photoCaption(index, ocr, confidence)).toBe(expected);
+  });
+  it('shows a rejection before flags, counts flags, and lists both in the tooltip', () => {
+    expect(signalsOf('rejected', ['Salt mare'], 'poza neclară')).toEqual({ badge: 'respins', tone: 'danger', line: 'poza neclară', tooltip: 'Salt mare\nRespins: poza neclară' });
+    expect(signalsOf('submitted', ['Salt mare'], null)).toMatchObject({ badge: '1 semnal', line: 'Salt mare' });
+    expect(signalsOf('submitted', ['a', 'b'], null).badge).toBe('2 semnale');
+    expect(signalsOf('submitted', [], null)).toMatchObject({ badge: null, line: '—' });
+  });
+  it.each([
+    [{ rule_type: 'fixed', monthly_value: 4.5, unit: 'mc' }, '4,5 mc / lună'],
+    [{ rule_type: 'per_person', per_person_value: 3.2, unit: 'mc' }, '3,2 mc / persoană / lună'],
+    [{ rule_type: 'average', average_months: null }, 'Automat: media ultimelor 6 luni'],
+    [{ rule_type: 'fixed', monthly_value: 2 }, '2 / lună'],
+  ])('proposal rule %o', (p, expected) => expect(proposalRule(p)).toBe(expected));
+  it('labels proposal statuses in Romanian', () => {
+    expect(['pending', 'approved', 'rejected', 'withdrawn'].map((st) => proposalStatus(st).label)).toEqual(['În așteptare', 'Aprobată', 'Respinsă', 'Retrasă']);
   });
 });

@@ -218,3 +218,120 @@ export function monthChoices(today: Date): { year: number; month: number }[] {
   }
   return out;
 }
+
+/** Rows asked per page of the queue. */
+export const QUEUE_PAGE = 60;
+/** The next page is asked for when the cursor comes this close to the last loaded row. */
+export const LOAD_AHEAD = 15;
+
+export type QueueSort = 'anomaly' | 'apartment' | 'received';
+
+export interface QueueFilters {
+  status: string; // 'pending' (default), '' for every status, or one status
+  anomaly: string; // '', '1', '0'
+  buildingId: string;
+  staircaseId: string;
+  utilityId: string;
+  sort: QueueSort;
+  q: string;
+}
+
+export const DEFAULT_QUEUE_FILTERS: QueueFilters = { status: 'pending', anomaly: '', buildingId: '', staircaseId: '', utilityId: '', sort: 'anomaly', q: '' };
+
+/** How many filters differ from the defaults (a status other than pending counts; the sort does not). */
+export function activeQueueFilters(f: QueueFilters): number {
+  return [f.status !== 'pending', f.anomaly !== '', f.buildingId !== '', f.staircaseId !== '', f.utilityId !== '', f.q.trim() !== ''].filter(Boolean).length;
+}
+
+/** The filters after one of them changed: a new building clears the staircase. */
+export function withFilter(f: QueueFilters, key: keyof QueueFilters, value: string): QueueFilters {
+  const next = { ...f, [key]: value } as QueueFilters;
+  if (key === 'buildingId' && value !== f.buildingId) next.staircaseId = '';
+  return next;
+}
+
+/** The query of the queue's list; empty filters are left out. */
+export function queueQuery(month: { year?: number; month?: number }, f: QueueFilters, page: number): Record<string, string | number | undefined> {
+  return {
+    ...month,
+    status: f.status || undefined,
+    anomaly: f.anomaly || undefined,
+    building_id: f.buildingId || undefined,
+    staircase_id: f.staircaseId || undefined,
+    utility_type_id: f.utilityId || undefined,
+    sort: f.sort,
+    q: f.q.trim() || undefined,
+    per_page: QUEUE_PAGE,
+    page,
+  };
+}
+
+/** The filters a bulk verification carries along with the month. */
+export function bulkFilters(month: { year?: number; month?: number }, f: QueueFilters): Record<string, unknown> {
+  const out: Record<string, unknown> = { ...month };
+  if (f.buildingId) out.building_id = Number(f.buildingId);
+  if (f.staircaseId) out.staircase_id = Number(f.staircaseId);
+  if (f.utilityId) out.utility_type_id = Number(f.utilityId);
+  if (f.q.trim()) out.q = f.q.trim();
+  return out;
+}
+
+/** Whether the cursor at `at` is close enough to the end of the loaded rows to ask for the next page. */
+export function wantsNextPage(at: number, loaded: number, page: number, lastPage: number): boolean {
+  return page < lastPage && at >= loaded - LOAD_AHEAD;
+}
+
+/** Appends a later page, leaving out rows already shown (the queue may have shifted meanwhile). */
+export function appendPage<T extends { id?: unknown }>(rows: readonly T[], next: readonly T[]): T[] {
+  const seen = new Set(rows.map((r) => String(r.id)));
+  return [...rows, ...next.filter((r) => !seen.has(String(r.id)))];
+}
+
+/** The cursor's row after J (+1) or K (−1), kept within the loaded rows. */
+export function stepCursor(ids: readonly string[], cursor: string | null, step: 1 | -1): string | null {
+  if (ids.length === 0) return null;
+  const at = cursor === null ? -1 : ids.indexOf(cursor);
+  if (at < 0) return ids[0];
+  return ids[Math.min(ids.length - 1, Math.max(0, at + step))];
+}
+
+/** The photo view's line: "Index scris: {index}", the OCR reading and its confidence when known. */
+export function photoCaption(index: number | null, ocr: number | null | undefined, confidence: number | null | undefined): string {
+  let text = `Index scris: ${formatIndex(index)}`;
+  if (ocr !== null && ocr !== undefined && Number.isFinite(ocr)) {
+    text += ` · citit din poză: ${formatIndex(ocr)}`;
+    if (confidence !== null && confidence !== undefined && Number.isFinite(confidence)) text += ` (încredere ${Math.round(confidence)}%)`;
+  }
+  return text;
+}
+
+/** The signals cell: the badge, the line under it and the tooltip. */
+export function signalsOf(status: string, flags: readonly string[], rejection: string | null | undefined): { badge: string | null; tone: 'danger' | 'warn' | null; line: string; tooltip: string } {
+  const tooltip = [...flags, ...(rejection ? [`Respins: ${rejection}`] : [])].join('\n');
+  if (status === 'rejected') return { badge: 'respins', tone: 'danger', line: rejection ?? '', tooltip };
+  if (flags.length === 0) return { badge: null, tone: null, line: '—', tooltip };
+  return { badge: flags.length === 1 ? '1 semnal' : `${flags.length} semnale`, tone: 'warn', line: flags[0], tooltip };
+}
+
+export const PROPOSAL_STATUS: Record<string, { label: string; tone: 'info' | 'ok' | 'danger' | 'neutral' }> = {
+  pending: { label: 'În așteptare', tone: 'info' },
+  approved: { label: 'Aprobată', tone: 'ok' },
+  rejected: { label: 'Respinsă', tone: 'danger' },
+  withdrawn: { label: 'Retrasă', tone: 'neutral' },
+};
+
+export function proposalStatus(status: unknown): { label: string; tone: 'info' | 'ok' | 'danger' | 'neutral' } {
+  return PROPOSAL_STATUS[String(status)] ?? { label: String(status ?? '—'), tone: 'neutral' };
+}
+
+/** A proposal's rule as the resident wrote it: per person, the automatic average, else a monthly quantity. */
+export function proposalRule(p: { rule_type?: unknown; monthly_value?: unknown; per_person_value?: unknown; average_months?: unknown; unit?: unknown }): string {
+  const unit = typeof p.unit === 'string' && p.unit ? ` ${p.unit}` : '';
+  const value = (v: unknown) => formatIndex(typeof v === 'number' ? v : v === null || v === undefined || v === '' ? null : Number(v));
+  if (p.rule_type === 'per_person') return `${value(p.per_person_value)}${unit} / persoană / lună`;
+  if (p.rule_type === 'average') {
+    const n = typeof p.average_months === 'number' && p.average_months > 0 ? p.average_months : 6;
+    return `Automat: media ultimelor ${n} luni`;
+  }
+  return `${value(p.monthly_value)}${unit} / lună`;
+}
