@@ -71,16 +71,20 @@ TEST_F(ReadingReviewTest, VerifyCorrectRejectAndRemind) {
   std::vector<std::int64_t> apartments;
   for (const auto& m : missing["data"]) apartments.push_back(m["id"].get<std::int64_t>());
 
-  // Three ordinary indexes and one far above the apartment's usual consumption.
+  // What the demo's residents already sent (seeded), then three ordinary indexes and one far above
+  // the apartment's usual consumption.
+  const auto seeded = get("/reading-review/summary?" + month, admin)["data"];
+  const auto seeded_pending = seeded["pending"].get<std::int64_t>(), seeded_clean = seeded["clean_pending"].get<std::int64_t>();
+  const auto seeded_anomalies = seeded["anomalies"].get<std::int64_t>();
   const auto a = submit(apartments[0], 3);
   submit(apartments[1], 2.5);
   submit(apartments[2], 4);
   const auto jump = submit(apartments[3], 900, true);
 
   auto summary = get("/reading-review/summary?" + month, admin)["data"];
-  EXPECT_EQ(summary["pending"], 4);
-  EXPECT_EQ(summary["anomalies"], 1);
-  EXPECT_EQ(summary["clean_pending"], 3);
+  EXPECT_EQ(summary["pending"], seeded_pending + 4);
+  EXPECT_EQ(summary["anomalies"], seeded_anomalies + 1);
+  EXPECT_EQ(summary["clean_pending"], seeded_clean + 3);
   // The apartments still miss their other meters; the one sent for no longer counts as missing.
   EXPECT_EQ(summary["missing_apartments"].get<std::int64_t>(), missing_before);
   const auto still = get("/reading-review/missing?per_page=80&" + month, admin)["data"];
@@ -88,15 +92,22 @@ TEST_F(ReadingReviewTest, VerifyCorrectRejectAndRemind) {
   EXPECT_EQ(still[0]["missing_utilities"].size() + 1, missing["data"][0]["missing_utilities"].size());
 
   auto queue = get("/reading-review/submissions?status=pending&sort=anomaly&" + month, admin);
-  ASSERT_EQ(queue["data"].size(), 4u);
-  EXPECT_EQ(queue["data"][0]["id"], jump["id"]) << "signals first";
-  EXPECT_FALSE(queue["data"][0]["flags"].empty());
-  EXPECT_EQ(get("/reading-review/submissions?anomaly=0&" + month, admin)["data"].size(), 3u);
+  ASSERT_EQ(queue["data"].size(), static_cast<size_t>(seeded_pending + 4));
+  // Signals first: the rows with flags come before every clean one, the jump among them.
+  bool jump_seen = false, clean_seen = false;
+  for (const auto& row : queue["data"]) {
+    const bool flagged = !row["flags"].empty();
+    EXPECT_FALSE(flagged && clean_seen) << "signals first";
+    clean_seen = clean_seen || !flagged;
+    if (row["id"] == jump["id"]) jump_seen = flagged;
+  }
+  EXPECT_TRUE(jump_seen);
+  EXPECT_EQ(get("/reading-review/submissions?status=pending&anomaly=0&" + month, admin)["data"].size(), static_cast<size_t>(seeded_clean + 3));
 
   // The clean run verifies the three and leaves the jump in the queue.
   auto clean = api("POST", "/reading-review/bulk-verify", {{"only_clean", true}, {"year", 2026}, {"month", 3}}, admin, "1");
   ASSERT_EQ(clean.status, 200) << clean.body.dump();
-  EXPECT_EQ(clean.body["data"]["verified"], 3);
+  EXPECT_EQ(clean.body["data"]["verified"], seeded_clean + 3);
   EXPECT_EQ(clean.body["data"]["remaining"], 0);
   const auto verified_path = "/reading-review/submissions/" + a["id"].dump() + "/verify";
   auto twice = api("POST", verified_path, json::object(), admin, "1");
@@ -127,10 +138,10 @@ TEST_F(ReadingReviewTest, VerifyCorrectRejectAndRemind) {
   EXPECT_EQ(api("POST", reject_path, {{"reason", "Poza nu arată contorul"}}, admin, "1").status, 200);
   EXPECT_EQ(api("POST", reject_path, {{"reason", "Poza nu arată contorul"}}, admin, "1").body["code"], "not_pending");
   summary = get("/reading-review/summary?" + month, admin)["data"];
-  EXPECT_EQ(summary["pending"], 0);
-  EXPECT_EQ(summary["verified"], 3);
+  EXPECT_EQ(summary["pending"], seeded_anomalies);  // the seeded jump still waits for a decision
+  EXPECT_EQ(summary["verified"], seeded["verified"].get<std::int64_t>() + seeded_clean + 3);
   EXPECT_EQ(summary["corrected"], 1);
-  EXPECT_EQ(summary["rejected"], 1);
+  EXPECT_EQ(summary["rejected"], seeded["rejected"].get<std::int64_t>() + 1);
 
   // Reminders go to every apartment still missing; those with accounts are told in the application.
   auto remind = api("POST", "/reading-review/remind", {{"all_missing", true}, {"year", 2026}, {"month", 3}}, admin, "1");
@@ -153,8 +164,9 @@ TEST_F(ReadingReviewTest, ProposalsBecomeConventionsAndTheWindowIsChecked) {
   auto made = api("POST", "/reading-portal/convention-proposals", proposal, resident, "1");
   ASSERT_EQ(made.status, 201) << made.body.dump();
   auto listed = get("/reading-review/convention-proposals?status=pending", admin)["data"];
-  ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0]["requester"], "Gabriel Munteanu");
+  ASSERT_EQ(listed.size(), 2u);  // with the one seeded for apartment 6
+  EXPECT_EQ(listed.back()["id"], made.body["data"]["id"]);
+  EXPECT_EQ(listed.back()["requester"], "Gabriel Munteanu");
   const auto path = "/reading-review/convention-proposals/" + made.body["data"]["id"].dump();
   EXPECT_EQ(api("POST", path + "/approve", {{"basis", "x"}}, admin, "1").status, 422);
   EXPECT_EQ(api("POST", path + "/approve", {{"basis", "Hotărârea AGA nr. 2/2026"}}, sign_in("demo.comitet"), "1").status, 403);
@@ -213,6 +225,12 @@ TEST_F(ReadingReviewTest, ProposalsBecomeConventionsAndTheWindowIsChecked) {
                         admin, "1");
     ASSERT_EQ(sent_now.status, 201) << sent_now.body.dump();
     EXPECT_EQ(sent_now.body["data"]["status"], i == 0 ? "verified" : "submitted") << annotation;
+    // The reviewer sees the photo it was sent with, byte for byte.
+    const auto shown = request("GET", "/api/v1/reading-review/submissions/" + sent_now.body["data"]["id"].dump() + "/photo",
+                               nullptr, admin, "1");
+    EXPECT_EQ(shown.status, 200);
+    ASSERT_TRUE(shown.body.is_string());
+    EXPECT_EQ(shown.body.get<std::string>(), png(annotation));
   }
 }
 

@@ -655,17 +655,17 @@ void reading_submission_photo(Service& service, const Request& req, Response& re
   // The reviewers see every photo; a resident only the ones they sent.
   if (!s || (!config::holds(access, "meters.validate") && s->user_id != caller.user.id))
     throw HttpError(404, "Poza nu a fost găsită.");
-  std::optional<store::PhotoRow> photo;
-  if (s->photo_id) photo = store::ReadingPhotosRepository(service.db()).find(access.tenant.id, *s->photo_id);
-  if (!photo || photo->image.empty()) throw HttpError(404, "Poza nu a fost găsită.");
-  const auto kind = domain::image_kind(photo->image);
+  std::optional<std::string> image;
+  if (s->photo_id) image = store::ReadingPhotosRepository(service.db()).image(access.tenant.id, *s->photo_id);
+  if (!image || image->empty()) throw HttpError(404, "Poza nu a fost găsită.");
+  const auto kind = domain::image_kind(*image);
   const char* type = kind == domain::ImageKind::Png    ? "image/png"
                      : kind == domain::ImageKind::Webp ? "image/webp"
                                                        : "image/jpeg";
   res.status = 200;
   res.set_header("Cache-Control", "private, max-age=300");
   res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(photo->image, type);
+  res.set_content(*image, type);
 }
 
 Reply list_convention_proposals(Service& service, const Request& req) {

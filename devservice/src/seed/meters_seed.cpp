@@ -1,6 +1,7 @@
 #include "seed/meters_seed.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "store/expense_categories_repository.h"
 #include "store/meters_conventions_repository.h"
 #include "store/meters_repository.h"
+#include "store/readings_photos_repository.h"
 #include "store/readings_repository.h"
+#include "store/readings_submissions_repository.h"
 
 namespace dv::seed {
 
@@ -96,6 +99,179 @@ void second_cold_meters(store::Database& db, std::int64_t tenant_id, domain::Uni
       readings.save(r);
     }
   }
+}
+
+// A resident's photo of a water meter's counter showing `index_e3` (five whole digits on black, three
+// decimals on grey), as a small grayscale PNG. The stand-in photo reading does not look at pixels:
+// the seeded photo row carries what it "read".
+std::string meters_seed_photo(std::int64_t index_e3) {
+  constexpr int W = 176, H = 96;
+  std::vector<std::uint8_t> px(static_cast<size_t>(W * H), 70);
+  auto fill = [&](int x0, int y0, int x1, int y1, std::uint8_t v) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) px[static_cast<size_t>(y * W + x)] = v;
+  };
+  fill(6, 6, W - 6, H - 6, 226);
+  fill(14, 76, 60, 80, 150);  // a printed line under the counter
+  static const int kSegments[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%05lld%03lld", static_cast<long long>(index_e3 / 1000 % 100000),
+                static_cast<long long>(index_e3 % 1000));
+  for (int i = 0; i < 8; ++i) {
+    const int x = 12 + i * 19 + (i >= 5 ? 4 : 0);
+    fill(x, 26, x + 17, 66, i < 5 ? 25 : 105);
+    const int seg = kSegments[digits[i] - '0'];
+    const int lx = x + 3, rx = x + 14, ty = 30, my = 46, by = 62, w = 3;
+    const std::uint8_t on = 245;
+    if (seg & 0x01) fill(lx, ty, rx, ty + w, on);
+    if (seg & 0x02) fill(rx - w, ty, rx, my + 1, on);
+    if (seg & 0x04) fill(rx - w, my, rx, by, on);
+    if (seg & 0x08) fill(lx, by - w, rx, by, on);
+    if (seg & 0x10) fill(lx, my, lx + w, by, on);
+    if (seg & 0x20) fill(lx, ty, lx + w, my + 1, on);
+    if (seg & 0x40) fill(lx, my - 1, rx, my + 2, on);
+  }
+  // PNG with one stored (uncompressed) deflate block: the picture is small.
+  std::string raw;
+  for (int y = 0; y < H; ++y) {
+    raw.push_back('\0');
+    raw.append(reinterpret_cast<const char*>(&px[static_cast<size_t>(y * W)]), W);
+  }
+  auto be32 = [](std::string& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : body) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    out += body;
+    be32(out, crc ^ 0xFFFFFFFFu);
+  };
+  std::string ihdr;
+  be32(ihdr, W);
+  be32(ihdr, H);
+  ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+  std::string z = "\x78\x01";
+  const auto len = static_cast<std::uint16_t>(raw.size());
+  z.push_back('\x01');
+  z.push_back(static_cast<char>(len & 0xFF));
+  z.push_back(static_cast<char>(len >> 8));
+  z.push_back(static_cast<char>(~len & 0xFF));
+  z.push_back(static_cast<char>((~len >> 8) & 0xFF));
+  z += raw;
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, (b << 16) | a);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", ihdr);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// The review's month (the portal's, today's) for the owner of apartment 6, who has an account: an
+// index refused for a blurred photo and sent again with an unusual jump, a hot-water index with a
+// photo whose reading differs from what was typed, and a convention proposal for the coming months.
+void meters_seed_review(store::Database& db, std::int64_t tenant_id, domain::UnixTime now, std::int64_t current) {
+  store::ApartmentQuery aq;
+  aq.tenant_id = tenant_id;
+  aq.search = "6";
+  aq.per_page = 100;
+  std::optional<store::ApartmentRow> home;
+  for (const auto& a : store::ApartmentsRepository(db).list(aq).rows)
+    if (a.number == "6") home = a;
+  if (!home) return;
+  std::optional<std::int64_t> user;
+  for (const auto& r : home->residents)
+    if (r.user_id) user = r.user_id;
+  if (!user) return;
+  std::optional<std::int64_t> cold, hot;
+  for (const auto& t : store::ExpenseCategoriesRepository(db).utility_types(tenant_id)) {
+    if (t.name == "Apă rece") cold = t.id;
+    if (t.name == "Apă caldă") hot = t.id;
+  }
+  store::MeterQuery q;
+  q.tenant_id = tenant_id;
+  q.apartment_id = home->id;
+  q.limit = 0;
+  store::ReadingsRepository readings(db);
+  store::ReadingSubmissionsRepository submissions(db);
+  const std::int64_t working = current - 1;
+  for (const auto& m : store::MetersRepository(db).list(q).rows) {
+    if (!m.is_active || m.slot != 0) continue;
+    if (readings.at(m.id, current / 12, current % 12 + 1)) continue;
+    const auto last = readings.at(m.id, working / 12, working % 12 + 1);
+    if (!last || !last->index_e3) continue;
+    store::SubmissionRow s;
+    s.tenant_id = tenant_id;
+    s.apartment_id = home->id;
+    s.meter_id = m.id;
+    s.period_year = current / 12;
+    s.period_month = current % 12 + 1;
+    s.user_id = *user;
+    if (cold && m.utility_type_id == *cold) {
+      s.consumption_e3 = last->consumption_e3;
+      s.index_e3 = *last->index_e3 + s.consumption_e3;
+      s.client_request_id = "seed-review-refused";
+      s.created_at = now - 2 * 86400;
+      s.id = submissions.submit(s);
+      store::Decision refused;
+      refused.status = "rejected";
+      refused.reason = "Poza e neclară: cifrele nu se văd.";
+      refused.at = now - 86400;
+      submissions.decide(tenant_id, s.id, refused);
+      s.consumption_e3 = last->consumption_e3 * 6;  // a leaking tap, or a digit too many
+      s.index_e3 = *last->index_e3 + s.consumption_e3;
+      s.client_request_id = "seed-review-jump";
+      s.created_at = now - 3 * 3600;
+      submissions.submit(s);
+    } else if (hot && m.utility_type_id == *hot) {
+      const auto consumption = last->consumption_e3 > 0 ? last->consumption_e3 : 1500;
+      store::PhotoRow photo;
+      photo.tenant_id = tenant_id;
+      photo.user_id = *user;
+      photo.meter_id = m.id;
+      photo.content_type = "image/png";
+      photo.readable = true;
+      photo.ocr_index_e3 = *last->index_e3 + consumption;
+      photo.ocr_confidence = 87;
+      photo.image = meters_seed_photo(*photo.ocr_index_e3);
+      photo.created_at = now - 5 * 3600;
+      s.photo_id = store::ReadingPhotosRepository(db).create(photo);
+      s.index_e3 = *photo.ocr_index_e3 + 1000;  // one unit more than the counter shows: a typo
+      s.consumption_e3 = s.index_e3 - *last->index_e3;
+      s.client_request_id = "seed-review-photo";
+      s.created_at = photo.created_at;
+      submissions.submit(s);
+    }
+  }
+  if (!hot) return;
+  store::ProposalRow p;
+  p.tenant_id = tenant_id;
+  p.apartment_id = home->id;
+  p.user_id = *user;
+  p.rule.utility_type_id = *hot;
+  p.rule.rule_type = "fixed";
+  p.rule.monthly_e3 = 1500;
+  auto first_of = [](std::int64_t index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-01", static_cast<long long>(index / 12),
+                  static_cast<long long>(index % 12 + 1));
+    return std::string(text);
+  };
+  // The four months after this one: from the first day of the next to the last day of the fourth.
+  p.rule.valid_from = first_of(current + 1);
+  p.rule.valid_until = date_of(days_of(first_of(current + 5)) - 1);
+  p.reason = "Lucrez în străinătate patru luni; nu poate citi nimeni contorul de apă caldă.";
+  p.created_at = now - 26 * 3600;
+  store::ConventionsRepository(db).propose(p);
 }
 
 }  // namespace
@@ -239,6 +415,8 @@ void seed_meter_history(store::Database& db, std::int64_t tenant_id, domain::Uni
     c.created_at = now;
     store::ConventionsRepository(db).create(c);
   }
+
+  meters_seed_review(db, tenant_id, now, current);
 }
 
 }  // namespace dv::seed

@@ -1,5 +1,6 @@
 // The demo association's meter history: a year of monthly readings behind every apartment meter, one
-// meter replaced during the year, and verification dates, one of them due soon and one past.
+// meter replaced during the year, verification dates (one due soon, one past), and residents' submitted
+// indexes and a convention proposal waiting for the review in the current month.
 #pragma once
 
 #include "domain/clock.h"

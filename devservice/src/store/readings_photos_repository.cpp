@@ -33,6 +33,13 @@ std::optional<PhotoRow> ReadingPhotosRepository::find(std::int64_t tenant_id, st
   return r;
 }
 
+std::optional<std::string> ReadingPhotosRepository::image(std::int64_t tenant_id, std::int64_t id) {
+  auto st = m_db.prepare("SELECT image FROM reading_photos WHERE tenant_id = ? AND id = ?");
+  st.bind(1, tenant_id).bind(2, id);
+  if (!st.step()) return std::nullopt;
+  return st.text(0);
+}
+
 std::int64_t ReadingPhotosRepository::count_since(std::int64_t tenant_id, std::int64_t user_id, std::int64_t since) {
   auto st = m_db.prepare("SELECT COUNT(*) FROM reading_photos WHERE tenant_id = ? AND user_id = ? AND created_at >= ?");
   st.bind(1, tenant_id).bind(2, user_id).bind(3, since);

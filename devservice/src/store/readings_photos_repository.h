@@ -30,6 +30,8 @@ class ReadingPhotosRepository {
   std::int64_t create(const PhotoRow& row);
   // The photo without its image bytes.
   std::optional<PhotoRow> find(std::int64_t tenant_id, std::int64_t id);
+  // The photo's image bytes; nothing when there is no such photo.
+  std::optional<std::string> image(std::int64_t tenant_id, std::int64_t id);
   std::int64_t count_since(std::int64_t tenant_id, std::int64_t user_id, std::int64_t since);
 
  private:
