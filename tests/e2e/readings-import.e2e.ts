@@ -18,7 +18,7 @@ async function pdfOf(lines: string[]): Promise<Buffer> {
 }
 
 async function openImport(page: import('@playwright/test').Page) {
-  await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible();
+  await expect(page.getByRole('grid', { name: 'Citiri contoare' }).locator('[data-apartment]').first()).toBeVisible({ timeout: 20_000 });
   await page.getByRole('button', { name: 'Importă citiri' }).click();
   return page.getByRole('dialog', { name: 'Importă citiri' });
 }

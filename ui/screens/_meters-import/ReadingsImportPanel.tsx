@@ -39,6 +39,8 @@ export interface ReadingsImportPanelProps {
   onSaved: () => void;
 }
 
+const ROWS_PAGE = 200;
+
 type Stage = 'source' | 'reading' | 'ocr' | 'columns' | 'review' | 'saving' | 'done';
 
 /** Where the rows came from, for the step bar and the first card's hint. */
@@ -70,6 +72,8 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
   const [edits, setEdits] = useState<Map<number, RowEdits>>(new Map());
   const [filter, setFilter] = useState<ReviewFilter>('filled');
   const [search, setSearch] = useState('');
+  // Rows are drawn a page at a time: a long file's review opens at once and grows on request.
+  const [shown, setShown] = useState(ROWS_PAGE);
   const [confirming, setConfirming] = useState(false);
   const [closing, setClosing] = useState(false);
   const [progress, setProgress] = useState({ done: 0, total: 0 });
@@ -585,7 +589,7 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
             <Select
               aria-label="Arată"
               value={filter}
-              onChange={(v) => setFilter(v as ReviewFilter)}
+              onChange={(v) => { setFilter(v as ReviewFilter); setShown(ROWS_PAGE); }}
               options={[
                 { value: 'filled', label: `Rânduri completate (${counts.filled})` },
                 { value: 'all', label: `Toate rândurile din fișier (${counts.total})` },
@@ -599,7 +603,7 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
                 })),
               ]}
             />
-            <SearchField value={search} onChange={setSearch} placeholder="Caută apartament sau serie" />
+            <SearchField value={search} onChange={(v) => { setSearch(v); setShown(ROWS_PAGE); }} placeholder="Caută apartament sau serie" />
             {fileName && <span className="mi-dim">{fileName}</span>}
             <Button disabled={visible.filter(needsCheck).length === 0} onClick={confirmVisible}>
               Confirmă rândurile vizibile ({visible.filter(needsCheck).length})
@@ -619,13 +623,18 @@ export function ReadingsImportPanel({ year, month, targets, onClose, onSaved }: 
                 </tr>
               </thead>
               <tbody>
-                {visible.map((r) => (
+                {visible.slice(0, shown).map((r) => (
                   <ReviewRow key={r.row.id} r={r} targets={targets} rows={evaluated} edits={edits} onEdit={edit} onEdits={setEdits} />
                 ))}
               </tbody>
             </table>
           </div>
           </div>
+          {visible.length > shown && (
+            <Button variant="ghost" onClick={() => setShown((n) => n + ROWS_PAGE)}>
+              Arată mai multe ({countWithDe(visible.length - shown, 'rând rămas', 'rânduri rămase')})
+            </Button>
+          )}
         </div>
       )}
 
