@@ -787,7 +787,7 @@ function ReviewRow({ r, targets, rows, edits, onEdit, onEdits }: {
         {r.message && <small className="mi-msg">{r.message}</small>}
       </td>
       <td>
-        <div className="mi-actions">
+        <div className="ri-actions">
         {r.status === 'decrease' && !r.acked && (
           <Button size="sm" title="Contorul a fost schimbat sau resetat: consumul devine indexul nou" onClick={() => onEdit(id, { ack: true })}>Contor resetat</Button>
         )}
