@@ -2,6 +2,7 @@
 // refusal, who writes what, the fiscal lookup stand-in, bank accounts, card payments, funds and the
 // payment confirmations.
 #include "service_fixture.h"
+#include "store/association_repository.h"
 
 namespace dv::test {
 namespace {
@@ -150,7 +151,32 @@ TEST_F(AssociationSettingsTest, BankAccountsOnePrimaryAndBalances) {
   EXPECT_EQ(api("POST", "/bank-accounts", created.body["data"], sign_in("demo.contabil"), "1").status, 403);
 }
 
+TEST_F(AssociationSettingsTest, DemoPaysByCardWithAKeyMadeAtSeedTime) {
+  const auto locatar = sign_in("demo.locatar");
+  EXPECT_EQ(api("GET", "/payments/online-available", nullptr, locatar, "1").body["data"]["online_payments_available"], true);
+  auto config = api("GET", "/payments/online-config", nullptr, admin, "1");
+  ASSERT_EQ(config.status, 200) << config.body.dump();
+  EXPECT_EQ(config.body["data"]["stage"], "active");
+  EXPECT_EQ(config.body["data"]["verified"], true);
+  EXPECT_EQ(config.body["data"]["enabled_by"], "Andrei Popescu");
+  const auto stored = store::AssociationRepository(service->db()).online_payments(1);
+  ASSERT_TRUE(stored.secret_key.has_value());
+  EXPECT_EQ(stored.secret_key->size(), 64u);
+  EXPECT_EQ(stored.secret_key->find_first_not_of("0123456789abcdef"), std::string::npos) << *stored.secret_key;
+  EXPECT_EQ(config.body.dump().find(*stored.secret_key), std::string::npos);  // the key never comes back
+
+  auto villa_id = [&] {
+    auto st = service->db().prepare("SELECT id FROM tenants WHERE name LIKE '%Vila Test'");
+    EXPECT_TRUE(st.step());
+    return std::to_string(st.integer(0));
+  }();
+  EXPECT_EQ(api("GET", "/payments/online-available", nullptr, admin, villa_id).body["data"]["online_payments_available"], false);
+  EXPECT_EQ(api("GET", "/payments/online-config", nullptr, admin, villa_id).body["data"]["stage"], "none");
+}
+
 TEST_F(AssociationSettingsTest, CardPaymentKeysVerifyAndSwitch) {
+  // From an association without keys: the demo's own are cleared first.
+  store::AssociationRepository(service->db()).save_online_payments(1, store::OnlinePaymentRow{});
   const std::string key = "00112233445566778899aabbccddeeff";
   auto odd = api("PUT", "/payments/online-config", {{"merchant_id", "44840981234"}, {"secret_key", key.substr(1)}}, admin, "1");
   EXPECT_EQ(odd.status, 422);

@@ -170,7 +170,8 @@ TEST_F(OnlinePaymentsTest, StartRefusesWhatTheInterfaceAlsoChecks) {
   auto bills = open_bills();
   ASSERT_FALSE(bills.empty());
   const auto first = bills.front().first;
-  // Card payments are off until the association switches them on.
+  // With card payments off, nothing starts.
+  store::AssociationRepository(service->db()).save_online_payments(1, store::OnlinePaymentRow{});
   EXPECT_EQ(api("POST", "/payments/euplatesc/initiate", {{"bill_ids", {first}}, {"amount", 1}}, resident, "1").status, 422);
   card_payments_on();
 

@@ -27,7 +27,8 @@ TEST_F(PayLinksServiceTest, OneSignedLinkPerUnitOnlyWithCardPaymentsOn) {
   const auto b = scalar("SELECT id FROM apartments WHERE tenant_id = 1 ORDER BY id LIMIT 1 OFFSET 1");
   const json ask = {{"year", 2026}, {"month", 1}, {"apartment_ids", {a, std::to_string(b), villa_unit, a}}};
 
-  // Card payments are off in the demo: no links, and the slips print the transfer only.
+  // With card payments off: no links, and the slips print the transfer only.
+  store::AssociationRepository(service->db()).save_online_payments(1, store::OnlinePaymentRow{});
   auto off = api("POST", "/payments/pay-links", ask, admin, "1");
   ASSERT_EQ(off.status, 200) << off.body.dump();
   EXPECT_EQ(off.body["data"], json::object());

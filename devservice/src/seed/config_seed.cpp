@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 #include <vector>
 
 #include "domain/bill_documents.h"
@@ -58,6 +59,16 @@ std::int64_t last_receipt_number(store::Database& db, std::int64_t tenant_id) {
     highest = std::max(highest, n);
   }
   return highest;
+}
+
+// A card-processor secret key made for this seed alone: 32 random bytes written as hexadecimal, so no
+// key is ever built into the service.
+std::string config_seed_card_key() {
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[2 * sizeof bytes + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
 }
 
 struct UnitRef {
@@ -124,6 +135,20 @@ void seed_association_config(store::Database& db, std::int64_t demo_id, std::int
   association.update(demo);
   // The demo's logo, printed on its payment lists; the villa has none.
   store::TenantsRepository(db).set_logo(demo_id, domain::documents::emblem_png(192, 0x2F5D8A));
+
+  // Residents of the demo block pay by card: keys verified and payments switched on by the
+  // administrator. The villa has no card payments.
+  store::OnlinePaymentRow card;
+  card.merchant_id = "44840981234";
+  card.secret_key = config_seed_card_key();
+  card.mode = "test";
+  card.verified = true;
+  card.verified_at = now - 30 * 86400;
+  card.last_result = "success";
+  card.enabled = true;
+  card.enabled_at = now - 30 * 86400;
+  card.enabled_by = user("demo.admin");
+  association.save_online_payments(demo_id, card);
 
   auto villa = *association.find(villa_id);
   villa.fiscal_code = "42377180";
