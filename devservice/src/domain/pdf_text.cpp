@@ -157,4 +157,21 @@ std::vector<std::string> pdf_text_lines(const std::string& bytes) {
   return lines;
 }
 
+std::vector<std::vector<std::string>> pdf_text_pages(const std::string& pdf) {
+  std::vector<std::vector<std::string>> pages;
+  size_t from = 0;
+  size_t end;
+  while ((end = pdf.find("endstream", from)) != std::string::npos) {
+    const size_t keyword = end == 0 ? std::string::npos : pdf.rfind("stream", end - 1);
+    if (keyword != std::string::npos && keyword >= from) {
+      const size_t dict = pdf.rfind("<<", keyword);
+      const size_t slice_from = dict == std::string::npos || dict < from ? keyword : dict;
+      auto lines = pdf_text_lines(pdf.substr(slice_from, end + 9 - slice_from));
+      if (!lines.empty()) pages.push_back(std::move(lines));
+    }
+    from = end + 9;
+  }
+  return pages;
+}
+
 }  // namespace dv::domain

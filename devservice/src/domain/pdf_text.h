@@ -10,4 +10,8 @@ namespace dv::domain {
 
 std::vector<std::string> pdf_text_lines(const std::string& bytes);
 
+// The text lines of each page. Every content stream that carries text counts as one page: the simple
+// reader does not follow the page tree, and a document's pages keep their streams in order.
+std::vector<std::vector<std::string>> pdf_text_pages(const std::string& pdf);
+
 }  // namespace dv::domain

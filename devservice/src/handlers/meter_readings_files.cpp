@@ -36,24 +36,6 @@ constexpr std::int64_t kTotalsLongestMonths = 36;
   throw HttpError(422, message, {{field, json::array({message})}});
 }
 
-// The text lines of each content stream that carries text, one stream a page.
-std::vector<std::vector<std::string>> files_pdf_pages(const std::string& pdf) {
-  std::vector<std::vector<std::string>> pages;
-  size_t from = 0;
-  size_t end;
-  while ((end = pdf.find("endstream", from)) != std::string::npos) {
-    const size_t keyword = end == 0 ? std::string::npos : pdf.rfind("stream", end - 1);
-    if (keyword != std::string::npos && keyword >= from) {
-      const size_t dict = pdf.rfind("<<", keyword);
-      const size_t slice_from = dict == std::string::npos || dict < from ? keyword : dict;
-      auto lines = domain::pdf_text_lines(pdf.substr(slice_from, end + 9 - slice_from));
-      if (!lines.empty()) pages.push_back(std::move(lines));
-    }
-    from = end + 9;
-  }
-  return pages;
-}
-
 // A page count as the document declares it (its /Type /Page objects), at least 1.
 std::int64_t files_page_count(const std::string& pdf) {
   std::int64_t count = 0;
@@ -112,7 +94,7 @@ Reply ocr_meter_readings_pdf(Service& service, const Request& req) {
   }
 
   const auto readings = domain::read_meter_readings(
-      files_pdf_pages(file.content), [&](const std::string& key) { return !key.empty() && by_serial.count(key) > 0; });
+      domain::pdf_text_pages(file.content), [&](const std::string& key) { return !key.empty() && by_serial.count(key) > 0; });
   json matched = json::array(), unmatched = json::array();
   for (const auto& r : readings) {
     const FilesMeter* meter = nullptr;

@@ -45,25 +45,6 @@ json import_json(const store::PersonImportRow& r) {
           {"created_at", domain::format_bucharest(r.created_at)}};
 }
 
-// The text lines of each page. Every content stream that carries text counts as one page: the simple
-// reader does not follow the page tree, and a document's pages keep their streams in order.
-std::vector<std::vector<std::string>> pages_of(const std::string& pdf) {
-  std::vector<std::vector<std::string>> pages;
-  size_t from = 0;
-  size_t end;
-  while ((end = pdf.find("endstream", from)) != std::string::npos) {
-    const size_t keyword = end == 0 ? std::string::npos : pdf.rfind("stream", end - 1);
-    if (keyword != std::string::npos && keyword >= from) {
-      const size_t dict = pdf.rfind("<<", keyword);
-      const size_t slice_from = dict == std::string::npos || dict < from ? keyword : dict;
-      auto lines = domain::pdf_text_lines(pdf.substr(slice_from, end + 9 - slice_from));
-      if (!lines.empty()) pages.push_back(std::move(lines));
-    }
-    from = end + 9;
-  }
-  return pages;
-}
-
 struct Place {
   std::int64_t id;
   std::string number, building, staircase;
@@ -145,7 +126,7 @@ Reply read_person_list_document(Service& service, const Request& req) {
   }
 
   json rows = json::array();
-  for (const auto& r : domain::read_person_list(pages_of(file.content))) {
+  for (const auto& r : domain::read_person_list(domain::pdf_text_pages(file.content))) {
     const auto key = domain::person_list_key(r.apartment);
     const auto building = domain::person_list_key(r.building);
     const auto staircase = domain::person_list_key(r.staircase);
